@@ -1,0 +1,154 @@
+// The engine: owns the scene and every platform service, and runs the main loop.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/scene.h"
+
+namespace platform {
+
+class Clock;
+class TimerService;
+class TaskScheduler;
+class ResourceStore;
+class KeyValueStore;
+class PhysicsWorld;
+class TweenManager;
+class Input;
+class Renderer;
+class Window;
+
+/// Frame and game time. Read on the main thread.
+class Time {
+public:
+    /// Seconds the current frame advances the game (scaled); 0 while paused.
+    float DeltaTime() const { return deltaTime_; }
+    /// The fixed physics step in seconds (0.02).
+    float FixedDeltaTime() const { return fixedDeltaTime_; }
+    /// Game seconds since start-up (sum of frame deltas).
+    double GameTime() const { return gameTime_; }
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    uint64_t FrameCount() const { return frameCount_; }
+    uint64_t PhysicsStepCount() const { return stepCount_; }
+    /// True inside the fixed-step part of the frame.
+    bool InPhysicsStep() const { return inPhysicsStep_; }
+
+private:
+    friend class Engine;
+    float deltaTime_ = 0;
+    float fixedDeltaTime_ = 0.02f;
+    double gameTime_ = 0;
+    float timeScale_ = 1;
+    uint64_t frameCount_ = 0;
+    uint64_t stepCount_ = 0;
+    bool inPhysicsStep_ = false;
+};
+
+/// The shared random generator (seedable, deterministic for a seed). Main thread only.
+class Random {
+public:
+    explicit Random(uint64_t seed = 1) : engine_(seed) {}
+    void Seed(uint64_t seed) { engine_.seed(seed); }
+    /// Uniform in [min, max) for floats (max when min == max).
+    float Range(float min, float max);
+    /// Uniform integer in [min, max) (min when max <= min).
+    int Range(int min, int max);
+    /// Uniform in [0, 1].
+    float Value();
+
+private:
+    std::mt19937_64 engine_;
+};
+
+struct EngineSettings {
+    std::filesystem::path assetsDir;    ///< folder holding Resources/, Scenes/ and the project settings
+    std::filesystem::path dataDir;      ///< saves (prefs.sqlite3) and other player files
+    uint64_t seed = 1;
+    bool headless = true;               ///< no window, no GL; virtual clock unless realtime
+    bool realtime = false;              ///< headless at wall-clock speed (real clock)
+    double maxSeconds = 0;              ///< stop after this much game time; 0 = no limit
+    int maxPhysicsStepsPerFrame = 8;    ///< bound on catch-up steps, so a stall never snowballs
+    float virtualFrameSeconds = 1.0f / 60.0f;  ///< frame length of the virtual clock
+    int windowWidth = 540, windowHeight = 960;
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+/// Owns the scene and the services, in creation order (destroyed in reverse). One engine exists at a
+/// time; Engine::Current() is it, from construction to destruction.
+class Engine {
+public:
+    explicit Engine(EngineSettings settings);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The live engine, or nullptr when none exists.
+    static Engine* Current();
+
+    const EngineSettings& Settings() const { return settings_; }
+    Scene& GetScene() { return *scene_; }
+    Time& GetTime() { return time_; }
+    Random& GetRandom() { return random_; }
+    Clock& GetClock() { return *clock_; }
+    TimerService& Timers() { return *timers_; }
+    TaskScheduler& Tasks() { return *tasks_; }
+    ResourceStore& Resources() { return *resources_; }
+    KeyValueStore& Prefs() { return *prefs_; }
+    PhysicsWorld& Physics() { return *physics_; }
+    TweenManager& Tweens() { return *tweens_; }
+    Input& GetInput() { return *input_; }
+    /// nullptr in headless runs.
+    Renderer* GetRenderer() { return renderer_.get(); }
+    Window* GetWindow() { return window_.get(); }
+
+    /// Loads a scene file (JSON template of root objects) into the scene. False (and logged) on error.
+    bool LoadScene(const std::string& resourceOrPath);
+
+    /// Runs one frame in the documented order (see engine.cpp). `realDelta` is the clock's advance.
+    void RunFrame();
+    /// Runs frames until quit is requested, the window closes or maxSeconds of game time pass.
+    /// Calls the quit hooks before returning. Returns the process exit code (0).
+    int Run();
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+    /// Pauses or resumes the game (focus lost / minimised): behaviours get OnPause(paused).
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+
+    /// Called once per frame after OnFrame, before the render (the autoplay driver, profilers).
+    void AddFrameObserver(std::function<void()> observer) { frameObservers_.push_back(std::move(observer)); }
+    /// Called right after input is polled, before the physics steps (drivers that feed input).
+    void AddInputObserver(std::function<void()> observer) { inputObservers_.push_back(std::move(observer)); }
+
+private:
+    EngineSettings settings_;
+    Time time_;
+    Random random_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<TimerService> timers_;
+    std::unique_ptr<KeyValueStore> prefs_;
+    std::unique_ptr<ResourceStore> resources_;
+    std::unique_ptr<TaskScheduler> tasks_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<std::function<void()>> frameObservers_;
+    std::vector<std::function<void()>> inputObservers_;
+    double accumulator_ = 0;
+    int64_t lastClockNs_ = 0;
+    bool quitRequested_ = false;
+    bool paused_ = false;
+    bool quitHooksRun_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,407 @@
+// Scene objects, transforms, components and behaviours: the tree every game object lives in.
+//
+// Ownership: the Scene owns every SceneObject; a SceneObject owns its components. Destruction is
+// requested (Scene::Destroy) and carried out at the end of the frame, children included, so code later
+// in the same frame still sees the object. Hold anything kept across frames through a Handle.
+// Everything here is main-thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace platform {
+
+class Scene;
+class SceneObject;
+class Component;
+class Behaviour;
+class Collider;
+class Engine;
+struct Contact;
+
+/// Position, rotation and scale of a SceneObject relative to its parent, and its place among its
+/// parent's children. Every SceneObject has exactly one; it lives and dies with it.
+class Transform {
+public:
+    SceneObject& Object() const { return *object_; }
+
+    // --- hierarchy -------------------------------------------------------------------------------
+    Transform* Parent() const { return parent_; }
+    /// Moves this object under `parent` (nullptr = scene root), as its last child.
+    /// keepWorld = false keeps the local position/rotation/scale (so the world pose follows the new
+    /// parent); keepWorld = true recomputes the local values so the world pose stays where it is.
+    /// Reparenting under one's own descendant is refused (logged, nothing changes).
+    void SetParent(Transform* parent, bool keepWorld = false);
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    /// The i-th child in sibling order; nullptr when out of range.
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& Children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    /// Finds a descendant by a slash-separated path of names ("Spawns/Player"), active or not.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& ancestor) const;
+    Transform& Root();
+
+    // --- local pose ------------------------------------------------------------------------------
+    Vector3 LocalPosition() const { return localPosition_; }
+    Quaternion LocalRotation() const { return localRotation_; }
+    Vector3 LocalScale() const { return localScale_; }
+    Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalPosition(Vector3 p);
+    void SetLocalRotation(Quaternion q);
+    void SetLocalScale(Vector3 s);
+    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+
+    // --- world pose ------------------------------------------------------------------------------
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    /// Product of the scales up the hierarchy (exact without rotated non-uniform parents).
+    Vector3 LossyScale() const;
+    Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetPosition(Vector3 p);
+    void SetRotation(Quaternion q);
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
+    void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+
+    Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+    Vector3 Right() const { return Rotation() * Vector3::Right(); }
+    Vector3 Up() const { return Rotation() * Vector3::Up(); }
+
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
+    Vector3 InverseTransformDirection(Vector3 world) const { return Rotation().Inverse() * world; }
+
+    void Translate(Vector3 worldDelta) { SetPosition(Position() + worldDelta); }
+    /// Rotates by Euler degrees about the local axes.
+    void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
+    /// Turns the forward axis toward `target` (world point).
+    void LookAt(Vector3 target, Vector3 up = Vector3::Up());
+
+    /// Grows by one on every change of this transform's local pose or parent. Systems that mirror
+    /// poses elsewhere (physics) compare it to skip unchanged objects; it does not see ancestors' moves.
+    uint64_t Version() const { return version_; }
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    explicit Transform(SceneObject* owner) : object_(owner) {}
+    void DetachFromParent();
+
+    SceneObject* object_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_{};
+    Quaternion localRotation_{};
+    Vector3 localScale_{1, 1, 1};
+    uint64_t version_ = 0;
+};
+
+/// Base of everything attached to a SceneObject. Platform components (colliders, bodies, renderers)
+/// use the OnEnabled/OnDisabled/OnRemoved hooks to join and leave their systems; game code derives
+/// from Behaviour instead.
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject& Object() const { return *object_; }
+    Transform& GetTransform() const;
+    Scene& GetScene() const;
+
+    /// A component is effective when it is enabled and its object is active in the hierarchy.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsEffective() const;
+
+    /// The registered type name (the one templates use), or the C++ type name if unregistered.
+    std::string TypeName() const;
+    const Lifetime& GetLifetime() const { return lifetime_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+protected:
+    /// Called once the component is attached and its fields are set; before any other hook.
+    virtual void OnAttached() {}
+    /// Called when the component becomes effective (enabled and active in hierarchy) / stops being so.
+    virtual void OnEnabled() {}
+    virtual void OnDisabled() {}
+    /// Called once, just before the component is freed (after OnDisabled if it was effective).
+    virtual void OnRemoved() {}
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    SceneObject* object_ = nullptr;
+    Lifetime lifetime_;
+    bool enabled_ = true;
+    bool effective_ = false;  // last state reported through OnEnabled/OnDisabled
+    bool attached_ = false;
+};
+
+/// A component with the engine's hooks. Hooks run on the main thread only while the behaviour is
+/// effective; an exception escaping a hook is caught by the loop, logged with the object and the hook,
+/// and the loop goes on with the next call.
+class Behaviour : public Component {
+public:
+    /// Once, when instantiated (after every field of the copy is set), or when first activated for an
+    /// object created inactive.
+    virtual void OnCreated() {}
+    /// Once, before the behaviour's first OnFrame and OnPhysicsStep, only while effective.
+    virtual void OnFirstFrame() {}
+    /// Every rendered frame.
+    virtual void OnFrame() {}
+    /// Every fixed physics step (0.02 s), before the physics world steps.
+    virtual void OnPhysicsStep() {}
+    /// Trigger volumes: `other` is the collider on the other side. Delivered after the physics step.
+    virtual void OnZoneEnter(Collider& other) { (void)other; }
+    virtual void OnZoneStay(Collider& other) { (void)other; }
+    virtual void OnZoneExit(Collider& other) { (void)other; }
+    /// Solid contacts: begin, and every step while touching. Delivered after the physics step.
+    virtual void OnContact(const Contact& contact) { (void)contact; }
+    virtual void OnContactStay(const Contact& contact) { (void)contact; }
+    /// The application is paused (true) or resumed (false); the engine's quit is coming.
+    virtual void OnPause(bool paused) { (void)paused; }
+    virtual void OnQuit() {}
+    /// Once, when the behaviour is destroyed (object or component), at the end of the frame.
+    virtual void OnDestroyed() {}
+
+    bool HasStarted() const { return started_; }
+
+private:
+    friend class Scene;
+    bool created_ = false;
+    bool started_ = false;
+};
+
+/// A named node of the scene. Created by Scene::CreateObject or by instantiating a template.
+class SceneObject {
+public:
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    /// The object's own flag.
+    bool ActiveSelf() const { return activeSelf_; }
+    /// True when this object and all its parents are active.
+    bool ActiveInHierarchy() const;
+    /// Changes the own flag; components whose effective state changes get OnEnabled/OnDisabled, and
+    /// behaviours of an object created inactive get OnCreated on their first activation.
+    void SetActive(bool active);
+
+    /// Physics layer 0…31; values outside are clamped (and logged).
+    int Layer() const { return layer_; }
+    void SetLayer(int layer);
+
+    /// Tag text set by content (for example a route lane); empty by default.
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+
+    Transform& GetTransform() { return transform_; }
+    const Transform& GetTransform() const { return transform_; }
+    Scene& GetScene() const { return *scene_; }
+    const Lifetime& GetLifetime() const { return lifetime_; }
+    /// True between Scene::Destroy and the end of the frame.
+    bool IsDestroyRequested() const { return destroyRequested_; }
+
+    /// Creates a component of type T on this object. OnCreated runs at once for a behaviour when the
+    /// object is active and not being built from a template (then it runs when the copy is complete).
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    /// Adds an already-constructed component (used by template instantiation).
+    Component& AddComponentRaw(std::unique_ptr<Component> component, bool finish = true);
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    /// This object first, then descendants depth-first in sibling order.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) {
+        T* found = nullptr;
+        VisitTree(includeInactive, [&](SceneObject& o) {
+            if (!found) found = o.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) {
+        std::vector<T*> out;
+        VisitTree(includeInactive, [&](SceneObject& o) {
+            for (T* t : o.GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    /// This object first, then its ancestors.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const Transform* t = &transform_; t; t = t->Parent())
+            if (T* c = t->Object().GetComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    /// Depth-first visit of this object and its descendants; `f` returns false to stop.
+    /// With includeInactive = false, inactive subtrees are skipped.
+    template <class F>
+    bool VisitTree(bool includeInactive, F&& f) {
+        if (!includeInactive && !ActiveInHierarchy()) return true;
+        if (!f(*this)) return false;
+        for (Transform* child : transform_.children_)
+            if (!child->Object().VisitTree(includeInactive, f)) return false;
+        return true;
+    }
+
+private:
+    friend class Scene;
+    friend class Transform;
+    SceneObject(Scene* scene, std::string name);
+    void Attach(std::unique_ptr<Component> c) { AddComponentRaw(std::move(c), true); }
+    void RefreshEffective();
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Lifetime lifetime_;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool destroyRequested_ = false;
+    int buildDepth_ = 0;  // > 0 while a template copy is being built under this object
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+
+/// Where an escaping exception came from, for the loop's error line.
+struct HookSite {
+    const char* hook;
+};
+
+/// The set of all scene objects and the dispatcher of behaviour hooks.
+class Scene {
+public:
+    explicit Scene(Engine* engine = nullptr);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// Creates an active object at the origin under `parent` (nullptr = root).
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    /// Requests destruction of `object` and its descendants at the end of the frame. Repeated
+    /// requests are harmless.
+    void Destroy(SceneObject& object);
+    /// Requests destruction of one component at the end of the frame.
+    void Destroy(Component& component);
+    /// Carries out every requested destruction now (the loop calls it at the end of each frame).
+    /// Destroyed behaviours get OnDisabled (if effective) and OnDestroyed; components get OnRemoved.
+    void FlushDestroyed();
+
+    /// First active object with this name, or with this slash-separated path from a root object.
+    SceneObject* Find(std::string_view nameOrPath) const;
+    /// Every effective component of type T on active objects, in creation order.
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (const auto& o : objects_) {
+            if (o->destroyRequested_ || !o->ActiveInHierarchy()) continue;
+            for (const auto& c : o->components_)
+                if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled_) out.push_back(t);
+        }
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType() const {
+        for (const auto& o : objects_) {
+            if (o->destroyRequested_ || !o->ActiveInHierarchy()) continue;
+            for (const auto& c : o->components_)
+                if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled_) return t;
+        }
+        return nullptr;
+    }
+    /// Root objects in creation order.
+    std::vector<SceneObject*> Roots() const;
+    size_t ObjectCount() const { return objects_.size(); }
+
+    /// The engine that runs this scene; nullptr for a scene used on its own (tests).
+    Engine* GetEngine() const { return engine_; }
+
+    // --- dispatch, called by the main loop in its documented order -------------------------------
+    void RunFirstFrames();
+    void DispatchPhysicsStep();
+    void DispatchFrame();
+    void DispatchPause(bool paused);
+    void DispatchQuit();
+    /// Runs one hook on a behaviour with the loop's exception guard. Physics events use it too.
+    template <class F>
+    void Guarded(Behaviour& b, const char* hook, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            ReportHookError(b, hook, e.what());
+        } catch (...) {
+            ReportHookError(b, hook, "unknown exception");
+        }
+    }
+
+    /// Marks the start/end of a template copy under construction: behaviours added meanwhile get
+    /// OnCreated only at EndBuild, after all their fields are set.
+    void BeginBuild();
+    void EndBuild();
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+    void ReportHookError(Behaviour& b, const char* hook, const char* what);
+    void Register(Behaviour* b);
+    void Activate(Component& c);  // effective-state change bookkeeping
+    void CreateIfNeeded(Behaviour& b);
+    void DestroyNow(SceneObject& o);
+
+    Engine* engine_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Behaviour*> behaviours_;      // every live behaviour, creation order
+    std::vector<Behaviour*> pendingStart_;    // effective behaviours waiting for OnFirstFrame
+    std::vector<Behaviour*> pendingCreate_;   // behaviours added during a template build
+    std::vector<SceneObject*> destroyObjects_;
+    std::vector<Component*> destroyComponents_;
+    int buildDepth_ = 0;
+    bool behavioursDirty_ = false;
+};
+
+}  // namespace platform
