@@ -397,7 +397,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Behaviour*> behaviours_;      // every live behaviour, creation order
     std::vector<Behaviour*> pendingStart_;    // effective behaviours waiting for OnFirstFrame
-    std::vector<Behaviour*> pendingCreate_;   // behaviours added during a template build
+    std::vector<Component*> pendingCreate_;   // components added during a template build
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     int buildDepth_ = 0;

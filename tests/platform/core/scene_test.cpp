@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include "platform/log.h"
+#include "platform/scene.h"
+
+using namespace platform;
+
+namespace {
+
+// Records every hook in one shared journal so tests can check order across behaviours.
+struct Journal {
+    std::vector<std::string> entries;
+    void Add(const std::string& who, const char* what) { entries.push_back(who + "." + what); }
+};
+
+class Probe : public Behaviour {
+public:
+    Journal* journal = nullptr;
+    std::string id;
+    int frames = 0;
+    // hooks that run inside AddComponent (outside a template build) come before the fields are set
+    void Note(const char* what) {
+        if (journal) journal->Add(id, what);
+    }
+    void OnCreated() override { Note("created"); }
+    void OnEnabled() override { Note("enabled"); }
+    void OnDisabled() override { Note("disabled"); }
+    void OnFirstFrame() override { Note("first"); }
+    void OnFrame() override { ++frames; }
+    void OnDestroyed() override { Note("destroyed"); }
+};
+
+Probe& AddProbe(SceneObject& o, Journal& j, std::string id) {
+    auto& p = o.AddComponent<Probe>();
+    // fields are set after AddComponent returns, so the journal of this probe starts afterwards
+    p.journal = &j;
+    p.id = std::move(id);
+    return p;
+}
+
+class Thrower : public Behaviour {
+public:
+    void OnFrame() override { throw std::runtime_error("boom"); }
+};
+
+}  // namespace
+
+TEST(SceneHierarchy, ActiveOnlyWhenSelfAndAllParentsActive) {
+    Scene scene;
+    auto& root = scene.CreateObject("root");
+    auto& mid = scene.CreateObject("mid", &root.GetTransform());
+    auto& leaf = scene.CreateObject("leaf", &mid.GetTransform());
+
+    struct Case {
+        bool root, mid, leaf, expected;
+    } cases[] = {
+        {true, true, true, true}, {false, true, true, false}, {true, false, true, false}, {true, true, false, false}};
+    for (const Case& c : cases) {
+        root.SetActive(c.root);
+        mid.SetActive(c.mid);
+        leaf.SetActive(c.leaf);
+        EXPECT_EQ(leaf.ActiveInHierarchy(), c.expected) << c.root << c.mid << c.leaf;
+        EXPECT_EQ(scene.Find("leaf") != nullptr, c.expected);
+        EXPECT_EQ(scene.Find("root/mid/leaf") != nullptr, c.expected);
+    }
+}
+
+TEST(SceneHierarchy, SiblingOrderAndReparentingKeepsLocalValues) {
+    Scene scene;
+    auto& a = scene.CreateObject("a");
+    auto& b = scene.CreateObject("b");
+    a.GetTransform().SetLocalPosition({10, 0, 0});
+    auto& c1 = scene.CreateObject("c1", &a.GetTransform());
+    auto& c2 = scene.CreateObject("c2", &a.GetTransform());
+    auto& c3 = scene.CreateObject("c3", &a.GetTransform());
+    c3.GetTransform().SetAsFirstSibling();
+    EXPECT_EQ(a.GetTransform().GetChild(0), &c3.GetTransform());
+    EXPECT_EQ(a.GetTransform().GetChild(1), &c1.GetTransform());
+    c3.GetTransform().SetAsLastSibling();
+    EXPECT_EQ(a.GetTransform().GetChild(2), &c3.GetTransform());
+    EXPECT_EQ(c2.GetTransform().GetSiblingIndex(), 1);
+
+    c1.GetTransform().SetLocalPosition({1, 2, 3});
+    EXPECT_EQ(c1.GetTransform().Position(), (Vector3{11, 2, 3}));
+    c1.GetTransform().SetParent(&b.GetTransform());
+    EXPECT_EQ(c1.GetTransform().LocalPosition(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(c1.GetTransform().Position(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(a.GetTransform().ChildCount(), 2);
+
+    // keepWorld recomputes the local values instead
+    c2.GetTransform().SetParent(&b.GetTransform(), true);
+    EXPECT_EQ(c2.GetTransform().Position(), (Vector3{10, 0, 0}));
+
+    // a cycle is refused
+    log::Capture capture;
+    b.GetTransform().SetParent(&c1.GetTransform());
+    EXPECT_EQ(b.GetTransform().Parent(), nullptr);
+    EXPECT_EQ(capture.Texts(LogLevel::Error).size(), 1u);
+}
+
+TEST(SceneHierarchy, WorldPoseComposesRotationAndScale) {
+    Scene scene;
+    auto& parent = scene.CreateObject("p");
+    parent.GetTransform().SetLocalPosition({0, 0, 5});
+    parent.GetTransform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    parent.GetTransform().SetLocalScale({2, 2, 2});
+    auto& child = scene.CreateObject("c", &parent.GetTransform());
+    child.GetTransform().SetLocalPosition({0, 0, 1});
+
+    Vector3 p = child.GetTransform().Position();
+    EXPECT_NEAR(p.x, 2, 1e-5);
+    EXPECT_NEAR(p.y, 0, 1e-5);
+    EXPECT_NEAR(p.z, 5, 1e-5);
+    Vector3 back = parent.GetTransform().InverseTransformPoint(p);
+    EXPECT_NEAR(back.z, 1, 1e-5);
+
+    child.GetTransform().SetPosition({0, 0, 0});
+    Vector3 w = child.GetTransform().Position();
+    EXPECT_NEAR(w.x, 0, 1e-5);
+    EXPECT_NEAR(w.z, 0, 1e-5);
+    Vector3 f = child.GetTransform().Forward();
+    EXPECT_NEAR(f.x, 1, 1e-5);
+}
+
+TEST(SceneLifecycle, HooksRunInOrderAndInactiveObjectsWaitForActivation) {
+    Journal j;  // outlives the scene, whose teardown still reports hooks
+    Scene scene;
+    auto& on = scene.CreateObject("on");
+    auto& off = scene.CreateObject("off");
+    off.SetActive(false);
+    scene.BeginBuild();  // like a template copy: fields first, hooks after
+    AddProbe(on, j, "on");
+    AddProbe(off, j, "off");
+    scene.EndBuild();
+    EXPECT_EQ(j.entries, (std::vector<std::string>{"on.created", "on.enabled"}));
+
+    scene.RunFirstFrames();
+    scene.DispatchFrame();
+    EXPECT_EQ(j.entries.back(), "on.first");
+
+    off.SetActive(true);
+    EXPECT_EQ(j.entries.back(), "off.enabled");
+    EXPECT_EQ(j.entries[j.entries.size() - 2], "off.created");
+    off.SetActive(false);
+    off.SetActive(true);
+    scene.RunFirstFrames();
+    // created once, first frame once
+    EXPECT_EQ(std::count(j.entries.begin(), j.entries.end(), "off.created"), 1);
+    EXPECT_EQ(std::count(j.entries.begin(), j.entries.end(), "off.first"), 1);
+}
+
+TEST(SceneLifecycle, DestructionWaitsForEndOfFrameAndTakesChildren) {
+    Journal j;  // outlives the scene, whose teardown still reports hooks
+    Scene scene;
+    auto& parent = scene.CreateObject("parent");
+    auto& child = scene.CreateObject("child", &parent.GetTransform());
+    scene.BeginBuild();
+    Probe& pp = AddProbe(parent, j, "parent");
+    Probe& cp = AddProbe(child, j, "child");
+    scene.EndBuild();
+    Handle<SceneObject> parentHandle(parent);
+    Handle<SceneObject> childHandle(child);
+    Handle<Probe> probeHandle(cp);
+    scene.RunFirstFrames();
+
+    scene.Destroy(parent);
+    scene.Destroy(parent);  // repeated requests are harmless
+    // still there for the rest of the frame
+    EXPECT_TRUE(parentHandle);
+    EXPECT_TRUE(childHandle);
+    EXPECT_EQ(scene.ObjectCount(), 2u);
+    int framesBefore = pp.frames;
+    scene.DispatchFrame();  // objects on their way out get no more frames
+    EXPECT_EQ(pp.frames, framesBefore);
+
+    scene.FlushDestroyed();
+    EXPECT_FALSE(parentHandle);
+    EXPECT_FALSE(childHandle);
+    EXPECT_FALSE(probeHandle);
+    EXPECT_EQ(probeHandle.Get(), nullptr);
+    EXPECT_THROW(probeHandle->frames++, MissingObjectError);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+    EXPECT_EQ(std::count(j.entries.begin(), j.entries.end(), "parent.destroyed"), 1);
+    EXPECT_EQ(std::count(j.entries.begin(), j.entries.end(), "child.destroyed"), 1);
+}
+
+TEST(SceneLifecycle, ComponentDestructionLeavesObject) {
+    Journal j;  // outlives the scene, whose teardown still reports hooks
+    Scene scene;
+    auto& o = scene.CreateObject("o");
+    Probe& p = AddProbe(o, j, "p");
+    Handle<Probe> h(p);
+    scene.Destroy(p);
+    scene.FlushDestroyed();
+    EXPECT_FALSE(h);
+    EXPECT_EQ(o.GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(scene.ObjectCount(), 1u);
+}
+
+TEST(SceneQueries, FindObjectsOfTypeSeesActiveObjectsOnly) {
+    Journal j;  // outlives the scene, whose teardown still reports hooks
+    Scene scene;
+    auto& a = scene.CreateObject("a");
+    auto& b = scene.CreateObject("b");
+    auto& c = scene.CreateObject("c", &b.GetTransform());
+    AddProbe(a, j, "a");
+    AddProbe(c, j, "c");
+    EXPECT_EQ(scene.FindObjectsOfType<Probe>().size(), 2u);
+    b.SetActive(false);
+    EXPECT_EQ(scene.FindObjectsOfType<Probe>().size(), 1u);
+    EXPECT_EQ(scene.Find("c"), nullptr);
+    EXPECT_EQ(b.GetComponentInChildren<Probe>(), nullptr);
+    EXPECT_NE(b.GetComponentInChildren<Probe>(true), nullptr);
+    EXPECT_EQ(c.GetComponentInParent<Probe>(), c.GetComponent<Probe>());
+}
+
+TEST(SceneLifecycle, ExceptionInHookIsLoggedAndLoopGoesOn) {
+    Journal j;  // outlives the scene, whose teardown still reports hooks
+    Scene scene;
+    auto& bad = scene.CreateObject("bad");
+    bad.AddComponent<Thrower>();
+    auto& good = scene.CreateObject("good");
+    Probe& p = AddProbe(good, j, "good");
+    scene.RunFirstFrames();
+    log::Capture capture;
+    scene.DispatchFrame();
+    scene.DispatchFrame();
+    EXPECT_EQ(p.frames, 2);
+    auto errors = capture.Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("Thrower.OnFrame"), std::string::npos);
+    EXPECT_NE(errors[0].find("'bad'"), std::string::npos);
+    EXPECT_NE(errors[0].find("boom"), std::string::npos);
+}
