@@ -1,0 +1,80 @@
+#include "app.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace holdrace {
+namespace {
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int) { g_stopSignal = 1; }
+
+void InstallStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool HasDisplay() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::string(driver) == "offscreen") return true;
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+int RunGame(const Options& options, const char* argv0) {
+    platform::LogLevel level = platform::LogLevel::Info;
+    platform::log::ParseLevel(options.logLevel, level);
+    platform::log::SetConsoleLevel(level);
+
+    std::filesystem::path dataDir = ResolveDataDir(options);
+    if (dataDir.empty()) return 2;
+    std::filesystem::path assetsDir = ResolveAssetsDir(options, argv0);
+
+    platform::EngineSettings settings;
+    settings.assetsDir = assetsDir;
+    settings.dataDir = dataDir;
+    settings.seed = options.seed;
+    settings.headless = options.headless || !HasDisplay();
+    if (!options.headless && settings.headless)
+        platform::log::Warning("[holdrace] no display found; running headless");
+    settings.realtime = options.realtime;
+    settings.maxSeconds = options.maxSeconds;
+    settings.windowWidth = options.width;
+    settings.windowHeight = options.height;
+    settings.fullscreen = options.fullscreen;
+
+    InstallStopSignals();
+    platform::Engine engine(settings);
+    if (!engine.LoadScene("Scenes/Main")) {
+        platform::log::Error("[holdrace] the main scene could not be loaded from {0}", assetsDir.string());
+        return 1;
+    }
+    engine.AddInputObserver([&engine] {
+        if (g_stopSignal) engine.RequestQuit();
+    });
+    return engine.Run();
+}
+
+int Main(int argc, char** argv) {
+    Options options;
+    if (auto code = ParseOptions(argc, argv, options)) return *code;
+    try {
+        return RunGame(options, argc > 0 ? argv[0] : nullptr);
+    } catch (const std::exception& e) {
+        std::cerr << "holdrace: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace holdrace

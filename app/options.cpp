@@ -1,0 +1,95 @@
+#include "options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+#include <system_error>
+
+#ifndef HOLDRACE_VERSION
+#define HOLDRACE_VERSION "0.0.0"
+#endif
+#ifndef HOLDRACE_SOURCE_ASSETS
+#define HOLDRACE_SOURCE_ASSETS ""
+#endif
+
+namespace holdrace {
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
+    CLI::App app{"Holdrace: hold to drive, release to brake."};
+    app.set_version_flag("--version", std::string("holdrace ") + HOLDRACE_VERSION);
+    app.add_flag("--headless", out.headless, "Run without a window (virtual clock, as fast as the CPU allows)");
+    app.add_option("--data-dir", out.dataDir, "Folder for saves (default $XDG_DATA_HOME/holdrace)");
+    app.add_option("--assets", out.assetsDir, "Folder holding the game's content");
+    app.add_option("--seed", out.seed, "Seed of the shared random generator")->each([&](const std::string&) {
+        out.seedGiven = true;
+    });
+    app.add_option("--max-seconds", out.maxSeconds, "Stop after this many seconds of game time")
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--realtime", out.realtime, "Headless at wall-clock speed");
+    app.add_option("--log-level", out.logLevel, "info, warning, error or off")
+        ->check(CLI::IsMember({"info", "warning", "warn", "error", "off"}));
+    app.add_option("--autoplay", out.autoplay, "Let a driver hold and release: careful, reckless or idle")
+        ->check(CLI::IsMember({"careful", "reckless", "idle"}));
+    app.add_option("--races", out.races, "Play this many races, then quit")->check(CLI::PositiveNumber);
+    app.add_option("--report", out.report, "Write the race lines to this file instead of standard output");
+    app.add_flag("--profile", out.profile, "Print frame and memory figures as one JSON object at exit");
+    app.add_option("--width", out.width, "Window width in pixels")->check(CLI::Range(64, 8192));
+    app.add_option("--height", out.height, "Window height in pixels")->check(CLI::Range(64, 8192));
+    app.add_flag("--fullscreen", out.fullscreen, "Fullscreen window");
+    app.add_option("--screenshot", out.screenshot, "Write a PNG of the frame at --screenshot-at seconds");
+    app.add_option("--screenshot-at", out.screenshotAt, "Game seconds of the screenshot")
+        ->check(CLI::NonNegativeNumber);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "holdrace: " << e.what() << " (see --help)\n";
+        return 2;
+    }
+    if (!out.screenshot.empty() && out.screenshotAt < 0) out.screenshotAt = 0;
+    return std::nullopt;
+}
+
+std::filesystem::path ResolveDataDir(const Options& options) {
+    namespace fs = std::filesystem;
+    fs::path dir = options.dataDir;
+    if (dir.empty()) {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (xdg && *xdg) dir = fs::path(xdg) / "holdrace";
+        else if (home && *home) dir = fs::path(home) / ".local" / "share" / "holdrace";
+        else dir = fs::current_path() / "holdrace-data";
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) {
+        std::cerr << "holdrace: cannot create the data folder " << dir << "\n";
+        return {};
+    }
+    return dir;
+}
+
+std::filesystem::path ResolveAssetsDir(const Options& options, const char* argv0) {
+    namespace fs = std::filesystem;
+    auto usable = [](const fs::path& p) {
+        std::error_code ec;
+        return !p.empty() && fs::exists(p / "Scenes" / "Main.json", ec);
+    };
+    if (!options.assetsDir.empty()) return options.assetsDir;
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    fs::path candidates[] = {exe.parent_path() / ".." / "share" / "holdrace" / "assets", fs::path(HOLDRACE_SOURCE_ASSETS),
+                             fs::current_path() / "assets"};
+    for (const fs::path& c : candidates)
+        if (usable(c)) return c;
+    return fs::path(HOLDRACE_SOURCE_ASSETS);
+}
+
+}  // namespace holdrace

@@ -1,0 +1,40 @@
+// Command line of the holdrace executable.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace holdrace {
+
+struct Options {
+    bool headless = false;
+    std::filesystem::path dataDir;    ///< empty: $XDG_DATA_HOME/holdrace or ~/.local/share/holdrace
+    std::filesystem::path assetsDir;  ///< empty: found beside the build tree or the installed share folder
+    uint64_t seed = 1;
+    bool seedGiven = false;
+    double maxSeconds = 0;            ///< game seconds; 0 = no limit
+    bool realtime = false;
+    std::string logLevel = "info";
+    std::string autoplay;             ///< "", "careful", "reckless", "idle"
+    int races = 0;                    ///< 0 = no race limit (windowed) / 1 (headless default)
+    std::filesystem::path report;     ///< race lines go here instead of standard output
+    bool profile = false;
+    int width = 540, height = 960;
+    bool fullscreen = false;
+    std::filesystem::path screenshot;
+    double screenshotAt = -1;
+};
+
+/// Parses argv. Returns the exit code to stop with (0 for --help/--version, 2 for bad arguments, after
+/// printing a one-line error) or nullopt to go on and run.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+/// The data folder the options select; created when missing. Empty (and an error printed) when it
+/// cannot be created.
+std::filesystem::path ResolveDataDir(const Options& options);
+/// The assets folder: --assets, else beside the build tree, else the installed share/holdrace/assets.
+std::filesystem::path ResolveAssetsDir(const Options& options, const char* argv0);
+
+}  // namespace holdrace
