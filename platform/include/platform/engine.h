@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "platform/input.h"
 #include "platform/scene.h"
 
 namespace platform {
@@ -19,7 +20,6 @@ class ResourceStore;
 class KeyValueStore;
 class PhysicsWorld;
 class TweenManager;
-class Input;
 class Renderer;
 class Window;
 
@@ -96,17 +96,17 @@ public:
     Scene& GetScene() { return *scene_; }
     Time& GetTime() { return time_; }
     Random& GetRandom() { return random_; }
-    Clock& GetClock() { return *clock_; }
-    TimerService& Timers() { return *timers_; }
-    TaskScheduler& Tasks() { return *tasks_; }
-    ResourceStore& Resources() { return *resources_; }
-    KeyValueStore& Prefs() { return *prefs_; }
-    PhysicsWorld& Physics() { return *physics_; }
-    TweenManager& Tweens() { return *tweens_; }
-    Input& GetInput() { return *input_; }
+    Input& GetInput() { return input_; }
+    Clock& GetClock();
+    TimerService& Timers();
+    TaskScheduler& Tasks();
+    ResourceStore& Resources();
+    KeyValueStore& Prefs();
+    PhysicsWorld& Physics();
+    TweenManager& Tweens();
     /// nullptr in headless runs.
-    Renderer* GetRenderer() { return renderer_.get(); }
-    Window* GetWindow() { return window_.get(); }
+    Renderer* GetRenderer();
+    Window* GetWindow();
 
     /// Loads a scene file (JSON template of root objects) into the scene. False (and logged) on error.
     bool LoadScene(const std::string& resourceOrPath);
@@ -128,19 +128,13 @@ public:
     void AddInputObserver(std::function<void()> observer) { inputObservers_.push_back(std::move(observer)); }
 
 private:
+    struct Services;  // the platform services, created in dependency order (engine.cpp)
+
     EngineSettings settings_;
     Time time_;
     Random random_;
-    std::unique_ptr<Clock> clock_;
-    std::unique_ptr<TimerService> timers_;
-    std::unique_ptr<KeyValueStore> prefs_;
-    std::unique_ptr<ResourceStore> resources_;
-    std::unique_ptr<TaskScheduler> tasks_;
-    std::unique_ptr<Input> input_;
-    std::unique_ptr<Window> window_;
-    std::unique_ptr<Renderer> renderer_;
-    std::unique_ptr<PhysicsWorld> physics_;
-    std::unique_ptr<TweenManager> tweens_;
+    Input input_;
+    std::unique_ptr<Services> services_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::function<void()>> frameObservers_;
     std::vector<std::function<void()>> inputObservers_;
