@@ -23,6 +23,7 @@ class Component;
 class Behaviour;
 class Collider;
 class Engine;
+class PhysicsWorld;
 struct Contact;
 
 /// Position, rotation and scale of a SceneObject relative to its parent, and its place among its
@@ -359,6 +360,11 @@ public:
 
     /// The engine that runs this scene; nullptr for a scene used on its own (tests).
     Engine* GetEngine() const { return engine_; }
+    /// The physics world this scene's colliders, bodies and vehicles join; nullptr when none is attached.
+    /// Set by PhysicsWorld::Attach and cleared by its Detach / destruction; components look it up when
+    /// they become effective.
+    PhysicsWorld* Physics() const { return physics_; }
+    void SetPhysics(PhysicsWorld* world) { physics_ = world; }
 
     // --- dispatch, called by the main loop in its documented order -------------------------------
     void RunFirstFrames();
@@ -394,6 +400,7 @@ private:
     void DestroyNow(SceneObject& o);
 
     Engine* engine_;
+    PhysicsWorld* physics_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Behaviour*> behaviours_;      // every live behaviour, creation order
     std::vector<Behaviour*> pendingStart_;    // effective behaviours waiting for OnFirstFrame
