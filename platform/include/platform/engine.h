@@ -74,7 +74,7 @@ struct EngineSettings {
     bool realtime = false;              ///< headless at wall-clock speed (real clock)
     double maxSeconds = 0;              ///< stop after this much game time; 0 = no limit
     int maxPhysicsStepsPerFrame = 8;    ///< bound on catch-up steps, so a stall never snowballs
-    float virtualFrameSeconds = 1.0f / 60.0f;  ///< frame length of the virtual clock
+    float virtualFrameSeconds = 0.02f;  ///< frame length of headless runs (one physics step per frame)
     int windowWidth = 540, windowHeight = 960;
     bool fullscreen = false;
     bool vsync = true;

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 
+#include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/prefs_store.h"
+#include "platform/tasks.h"
+#include "platform/timers.h"
+#include <thread>
 
 namespace platform {
 namespace {
@@ -12,7 +18,18 @@ Engine* g_current = nullptr;
 }  // namespace
 
 // The services, in creation order; members are destroyed in reverse.
-struct Engine::Services {};
+struct Engine::Services {
+    std::unique_ptr<Clock> clock;
+    VirtualClock* virtualClock = nullptr;  // the same clock when headless runs go as fast as they can
+    std::unique_ptr<TimerService> timers;
+    std::unique_ptr<KeyValueStore> prefs;
+    std::unique_ptr<TaskScheduler> tasks;
+};
+
+Clock& Engine::GetClock() { return *services_->clock; }
+TimerService& Engine::Timers() { return *services_->timers; }
+KeyValueStore& Engine::Prefs() { return *services_->prefs; }
+TaskScheduler& Engine::Tasks() { return *services_->tasks; }
 
 Engine* Engine::Current() { return g_current; }
 
@@ -20,6 +37,19 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
     if (g_current) throw std::logic_error("only one Engine may exist at a time");
     g_current = this;
     services_ = std::make_unique<Services>();
+    Services& sv = *services_;
+    if (settings_.headless && !settings_.realtime) {
+        auto clock = std::make_unique<VirtualClock>();
+        sv.virtualClock = clock.get();
+        sv.clock = std::move(clock);
+    } else {
+        sv.clock = std::make_unique<RealClock>();
+    }
+    sv.timers = std::make_unique<TimerService>(*sv.clock);
+    sv.prefs = settings_.dataDir.empty() ? std::make_unique<KeyValueStore>()
+                                         : std::make_unique<KeyValueStore>(settings_.dataDir);
+    sv.tasks = std::make_unique<TaskScheduler>([this] { return time_.GameTime(); });
+    lastClockNs_ = sv.clock->NowNs();
     scene_ = std::make_unique<Scene>(this);
 }
 
@@ -57,7 +87,26 @@ void Engine::SetPaused(bool paused) {
 void Engine::RunFrame() {
     for (auto& observer : inputObservers_) observer();
 
-    float delta = settings_.virtualFrameSeconds;
+    Services& sv = *services_;
+    float delta;
+    if (sv.virtualClock) {
+        const auto frameNs = static_cast<int64_t>(std::llround(settings_.virtualFrameSeconds * 1e9));
+        sv.virtualClock->Advance(frameNs);
+        delta = settings_.virtualFrameSeconds;
+    } else {
+        int64_t now = sv.clock->NowNs();
+        if (settings_.headless) {
+            // headless at wall-clock speed: wait out the rest of the frame
+            const auto frameNs = static_cast<int64_t>(settings_.virtualFrameSeconds * 1e9);
+            if (now - lastClockNs_ < frameNs) {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(frameNs - (now - lastClockNs_)));
+                now = sv.clock->NowNs();
+            }
+        }
+        delta = static_cast<float>(static_cast<double>(now - lastClockNs_) * 1e-9);
+        lastClockNs_ = now;
+        delta = std::min(delta, 0.1f);  // a long stall counts as a short frame
+    }
     if (paused_) delta = 0;
     delta *= time_.timeScale_;
     time_.deltaTime_ = delta;
@@ -82,6 +131,7 @@ void Engine::RunFrame() {
 
     scene_->RunFirstFrames();
     scene_->DispatchFrame();
+    sv.tasks->Tick();
     for (auto& observer : frameObservers_) observer();
     scene_->FlushDestroyed();
 }
