@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "profile.h"
 
 namespace holdrace {
 namespace {
@@ -63,7 +64,16 @@ int RunGame(const Options& options, const char* argv0) {
     engine.AddInputObserver([&engine] {
         if (g_stopSignal) engine.RequestQuit();
     });
-    return engine.Run();
+
+    Profiler profiler;
+    while (!engine.ShouldStop()) {
+        profiler.BeginFrame();
+        engine.RunFrame();
+        profiler.EndFrame();
+    }
+    engine.Shutdown();
+    if (options.profile) std::cout << profiler.Report(engine) << std::endl;
+    return 0;
 }
 
 int Main(int argc, char** argv) {

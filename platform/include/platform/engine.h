@@ -117,6 +117,11 @@ public:
     /// Calls the quit hooks before returning. Returns the process exit code (0).
     int Run();
     void RequestQuit() { quitRequested_ = true; }
+    /// True once quit was requested, the window closed or maxSeconds of game time have passed.
+    bool ShouldStop() const;
+    /// Runs the quit hooks (once; later calls do nothing). Run() calls it before returning; a caller
+    /// that drives RunFrame itself calls it when done.
+    void Shutdown();
     bool QuitRequested() const { return quitRequested_; }
     /// Pauses or resumes the game (focus lost / minimised): behaviours get OnPause(paused).
     void SetPaused(bool paused);

@@ -136,15 +136,20 @@ void Engine::RunFrame() {
     scene_->FlushDestroyed();
 }
 
+bool Engine::ShouldStop() const {
+    return quitRequested_ || (settings_.maxSeconds > 0 && time_.gameTime_ + 1e-9 >= settings_.maxSeconds);
+}
+
+void Engine::Shutdown() {
+    if (quitHooksRun_) return;
+    quitHooksRun_ = true;
+    scene_->DispatchQuit();
+    scene_->FlushDestroyed();
+}
+
 int Engine::Run() {
-    while (!quitRequested_) {
-        RunFrame();
-        if (settings_.maxSeconds > 0 && time_.gameTime_ + 1e-9 >= settings_.maxSeconds) break;
-    }
-    if (!quitHooksRun_) {
-        quitHooksRun_ = true;
-        scene_->DispatchQuit();
-    }
+    while (!ShouldStop()) RunFrame();
+    Shutdown();
     return 0;
 }
 
