@@ -59,6 +59,12 @@ class RecordType;
 /// names a nested-template node to descend into; the last names the object itself.
 using ObjectAddress = std::vector<int>;
 
+/// A data asset as the store holds it.
+struct DataAssetLink {
+    std::shared_ptr<void> asset;  ///< addresses the asset's own type
+    const RecordType* type;       ///< the asset's own registered type
+};
+
 /// What value readers may ask while a resource file is read. Implemented by the resource store; valid
 /// only during the read.
 class LoadContext {
@@ -72,10 +78,9 @@ public:
     virtual std::vector<const RecordType*> ComponentTypes(const ObjectAddress& object) = 0;
     /// Another template resource; empty after reporting an error.
     virtual TemplateRef LoadTemplate(const std::string& jsonPath, std::string_view resourcePath) = 0;
-    /// A data asset resource whose type is `type` or derives from it; nullptr after reporting an error.
-    /// The pointer addresses the asset's own (most derived) registered type.
-    virtual std::shared_ptr<void> LoadDataAsset(const std::string& jsonPath, std::string_view resourcePath,
-                                                const RecordType& type) = 0;
+    /// A data asset resource whose type is `type` or derives from it; nullopt after reporting an error.
+    virtual std::optional<DataAssetLink> LoadDataAsset(const std::string& jsonPath, std::string_view resourcePath,
+                                                       const RecordType& type) = 0;
 
 protected:
     ~LoadContext() = default;
@@ -84,9 +89,10 @@ protected:
 /// What a prepared value needs when it is written into a fresh copy. Implemented by instantiation.
 class ApplyContext {
 public:
-    /// The copy of the object at `object`; nullptr when nothing is being built (a detached prototype).
+    /// The copy of the object at `object`; nullptr for an empty address or when nothing is being built
+    /// (a detached prototype).
     virtual SceneObject* Object(const ObjectAddress& object) const = 0;
-    /// The `index`-th component of that object, in template order; nullptr like Object().
+    /// The `index`-th component of that object, in template order; nullptr like Object() or for -1.
     virtual Component* ComponentAt(const ObjectAddress& object, int index) const = 0;
     /// False while a detached prototype is filled in: links to other resources stay empty there, so a
     /// prototype never keeps a template alive.
@@ -148,6 +154,8 @@ public:
         }
         return false;
     }
+    /// True when this type is `base` or derives from it.
+    bool DerivesFrom(const RecordType& base) const { return base.catchPointer_(throwPointer_); }
     /// `self` (pointing to this type) as a T*, adjusted for base offsets; nullptr when not a T.
     template <class T>
     T* Cast(void* self) const {
@@ -187,6 +195,7 @@ private:
     std::shared_ptr<void> (*createRecord_)() = nullptr;
     void* (*addressComponent_)(Component*) = nullptr;
     void (*throwPointer_)(void*) = nullptr;
+    bool (*catchPointer_)(void (*)(void*)) = nullptr;  // true when the thrower's pointer converts to this type
 };
 
 namespace registry {
@@ -227,7 +236,8 @@ namespace fields {
 std::optional<bool> ReadBool(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
 std::optional<long long> ReadInteger(const nlohmann::json& v, const std::string& path, LoadContext& ctx,
                                      long double min, long double max);
-std::optional<double> ReadNumber(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
+/// A number whose magnitude is at most `limit` (the member type's largest finite value).
+std::optional<double> ReadNumber(const nlohmann::json& v, const std::string& path, LoadContext& ctx, double limit);
 std::optional<std::string> ReadString(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
 std::optional<Vector3> ReadVector3(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
 /// Euler degrees [x, y, z].
@@ -238,7 +248,7 @@ std::optional<Color> ReadColor(const nlohmann::json& v, const std::string& path,
 /// be one of the declared values too).
 std::optional<long long> ReadEnum(const nlohmann::json& v, const std::string& path, LoadContext& ctx,
                                   std::type_index type, long double min, long double max);
-/// {"ref": path} to an object of the template.
+/// {"ref": path} to an object of the template (null: no object).
 std::optional<ObjectAddress> ReadObjectRef(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
 
 struct ComponentTarget {
@@ -246,18 +256,14 @@ struct ComponentTarget {
     int index = 0;  ///< position among the object's template components
 };
 /// {"ref": path} or {"ref": path, "component": "Name"} to a component for which `accepts` holds
-/// (`wanted` names the member's type in messages).
+/// (`wanted` names the member's type in messages). null: no component (index -1).
 std::optional<ComponentTarget> ReadComponentRef(const nlohmann::json& v, const std::string& path,
                                                 LoadContext& ctx, const std::function<bool(const RecordType&)>& accepts,
                                                 std::type_index wanted);
-/// {"asset": path} to a template.
+/// {"asset": path} to a template (null: none).
 std::optional<Applier<TemplateRef>> ReadTemplateRef(const nlohmann::json& v, const std::string& path,
                                                     LoadContext& ctx);
-struct DataAssetLink {
-    std::shared_ptr<void> asset;  ///< addresses the asset's own type
-    const RecordType* type;       ///< the asset's own registered type
-};
-/// {"asset": path} to a data asset of `type` (or a derived type).
+/// {"asset": path} to a data asset of `type` (or a derived type); null gives an empty link.
 std::optional<DataAssetLink> ReadDataAssetRef(const nlohmann::json& v, const std::string& path, LoadContext& ctx,
                                               const RecordType& type);
 /// Reports that the member's record type has no registered fields.
@@ -316,7 +322,7 @@ std::optional<Applier<T>> Read(const nlohmann::json& v, const std::string& path,
         if (!n) return std::nullopt;
         return Assign<T>(static_cast<T>(*n));
     } else if constexpr (std::is_floating_point_v<T>) {
-        auto d = ReadNumber(v, path, ctx);
+        auto d = ReadNumber(v, path, ctx, static_cast<double>(std::numeric_limits<T>::max()));
         if (!d) return std::nullopt;
         return Assign<T>(static_cast<T>(*d));
     } else if constexpr (std::is_same_v<T, std::string>) {
@@ -391,7 +397,8 @@ std::optional<Applier<T>> Read(const nlohmann::json& v, const std::string& path,
         if (!link) return std::nullopt;
         // The store keeps every data asset for the whole run; the link is weak so assets that name each
         // other through templates never keep each other alive.
-        std::weak_ptr<R> asset = std::shared_ptr<R>(link->asset, link->type->Cast<R>(link->asset.get()));
+        std::weak_ptr<R> asset;
+        if (link->asset) asset = std::shared_ptr<R>(link->asset, link->type->Cast<R>(link->asset.get()));
         return [asset = std::move(asset)](T& member, const ApplyContext& ac) {
             if (ac.LinksAssets()) member = asset.lock();
         };
@@ -475,6 +482,15 @@ struct RecordTypeAccess {
         type->isComponent_ = std::is_base_of_v<Component, T>;
         type->isAbstract_ = std::is_abstract_v<T>;
         type->throwPointer_ = [](void* self) { throw static_cast<T*>(self); };
+        type->catchPointer_ = [](void (*thrower)(void*)) {
+            try {
+                thrower(nullptr);
+            } catch (T*) {
+                return true;
+            } catch (...) {
+            }
+            return false;
+        };
         if constexpr (std::is_base_of_v<Component, T>) {
             type->addressComponent_ = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
             if constexpr (!std::is_abstract_v<T>)
