@@ -17,6 +17,19 @@ bool& InTimerTick() {
     return inTick;
 }
 
+void BlockTicket(TickTicket* ticket) {
+    if (ticket == nullptr) return;
+    std::lock_guard lock(ticket->mutex);
+    ++ticket->blocked;
+    ticket->cv.notify_all();
+}
+
+void UnblockTicket(TickTicket* ticket) {
+    if (ticket == nullptr) return;
+    std::lock_guard lock(ticket->mutex);
+    --ticket->blocked;
+}
+
 bool WaitSettled(TickTicket& ticket, int64_t stallLimitMs) {
     std::unique_lock lock(ticket.mutex);
     if (stallLimitMs <= 0) {
@@ -32,26 +45,29 @@ bool WaitSettled(TickTicket& ticket, int64_t stallLimitMs) {
 }  // namespace services
 
 BlockingWaitScope::BlockingWaitScope() : tick_(services::CurrentTicket()) {
-    if (auto* ticket = static_cast<services::TickTicket*>(tick_)) {
-        std::lock_guard lock(ticket->mutex);
-        ++ticket->blocked;
-        ticket->cv.notify_all();
-    }
+    services::BlockTicket(static_cast<services::TickTicket*>(tick_));
 }
 
-BlockingWaitScope::~BlockingWaitScope() {
-    if (auto* ticket = static_cast<services::TickTicket*>(tick_)) {
-        std::lock_guard lock(ticket->mutex);
-        --ticket->blocked;
-    }
-}
+BlockingWaitScope::~BlockingWaitScope() { services::UnblockTicket(static_cast<services::TickTicket*>(tick_)); }
+
+struct AutoResetEvent::Waiter {
+    services::TickTicket* ticket;  // the virtual-clock tick that waits, if any
+    bool released = false;
+    Waiter* next = nullptr;
+};
 
 void AutoResetEvent::Set() {
-    {
-        std::lock_guard lock(mutex_);
+    // Under the lock throughout: a released waiter may destroy the event as soon as it returns.
+    std::lock_guard lock(mutex_);
+    if (Waiter* w = first_) {
+        first_ = w->next;
+        if (first_ == nullptr) last_ = nullptr;
+        w->released = true;
+        services::UnblockTicket(w->ticket);  // the barrier may count on the tick from now on
+        cv_.notify_all();
+    } else {
         signalled_ = true;
     }
-    cv_.notify_one();
 }
 
 void AutoResetEvent::Reset() {
@@ -59,24 +75,37 @@ void AutoResetEvent::Reset() {
     signalled_ = false;
 }
 
-void AutoResetEvent::Wait() {
-    std::unique_lock lock(mutex_);
-    if (!signalled_) {
-        BlockingWaitScope blocking;
-        cv_.wait(lock, [&] { return signalled_; });
-    }
-    signalled_ = false;
-}
+void AutoResetEvent::Wait() { Take(-1); }
 
-bool AutoResetEvent::WaitFor(int64_t milliseconds) {
+bool AutoResetEvent::WaitFor(int64_t milliseconds) { return Take(milliseconds > 0 ? milliseconds : 0); }
+
+bool AutoResetEvent::Take(int64_t milliseconds) {
     std::unique_lock lock(mutex_);
-    if (!signalled_) {
-        if (milliseconds <= 0) return false;
-        BlockingWaitScope blocking;
-        if (!cv_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return signalled_; })) return false;
+    if (signalled_) {
+        signalled_ = false;
+        return true;
     }
-    signalled_ = false;
-    return true;
+    if (milliseconds == 0) return false;
+    Waiter self{services::CurrentTicket()};
+    (last_ ? last_->next : first_) = &self;
+    last_ = &self;
+    services::BlockTicket(self.ticket);
+    if (milliseconds < 0) {
+        cv_.wait(lock, [&] { return self.released; });
+        return true;
+    }
+    if (cv_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return self.released; })) return true;
+    // Timed out: leave the queue; nobody else will unblock the tick.
+    Waiter** link = &first_;
+    Waiter* previous = nullptr;
+    while (*link != &self) {
+        previous = *link;
+        link = &(*link)->next;
+    }
+    *link = self.next;
+    if (last_ == &self) last_ = previous;
+    services::UnblockTicket(self.ticket);
+    return false;
 }
 
 }  // namespace platform

@@ -25,6 +25,10 @@ TickTicket*& CurrentTicket();
 /// True while this thread runs a timer callback, on any clock.
 bool& InTimerTick();
 
+/// Marks the tick of `ticket` (nullptr: none) as entering or leaving a blocking wait.
+void BlockTicket(TickTicket* ticket);
+void UnblockTicket(TickTicket* ticket);
+
 /// Waits until `ticket` is settled. With `stallLimitMs` > 0, gives up after that many real milliseconds
 /// of one unbroken wait on a running, unblocked tick, marks it released and returns false.
 bool WaitSettled(TickTicket& ticket, int64_t stallLimitMs);
