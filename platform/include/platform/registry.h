@@ -208,8 +208,8 @@ template <class T>
 const RecordType* Find() {
     return Find(std::type_index(typeid(T)));
 }
-/// The template name of a C++ type; empty when it is not registered.
-std::string_view NameOf(const std::type_info& type);
+/// The template name of a registered C++ type or enum; empty when it is not registered.
+std::string_view NameOf(std::type_index type);
 /// Every registered type, sorted by name.
 std::vector<const RecordType*> All();
 /// Registration mistakes found so far (a template name used twice): returned once, then cleared.

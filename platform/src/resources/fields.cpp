@@ -35,7 +35,7 @@ void Expected(const json& v, const std::string& path, LoadContext& ctx, std::str
 }
 
 std::string DisplayName(std::type_index type) {
-    if (const RecordType* registered = registry::Find(type)) return registered->Name();
+    if (auto name = registry::NameOf(type); !name.empty()) return std::string(name);
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : type.name();

@@ -14,7 +14,11 @@ namespace {
 struct Tables {
     std::map<std::string, std::unique_ptr<RecordType>, std::less<>> byName;
     std::unordered_map<std::type_index, const RecordType*> byType;
-    std::unordered_map<std::type_index, std::vector<std::pair<std::string, long long>>> enums;
+    struct Enum {
+        std::string name;
+        std::vector<std::pair<std::string, long long>> values;
+    };
+    std::unordered_map<std::type_index, Enum> enums;
     std::vector<std::string> problems;
 };
 
@@ -90,9 +94,11 @@ const RecordType* Find(std::type_index type) {
     return it == t.byType.end() ? nullptr : it->second;
 }
 
-std::string_view NameOf(const std::type_info& type) {
-    const RecordType* r = Find(std::type_index(type));
-    return r ? std::string_view(r->Name()) : std::string_view{};
+std::string_view NameOf(std::type_index type) {
+    if (const RecordType* r = Find(type)) return r->Name();
+    auto& enums = GetTables().enums;
+    auto it = enums.find(type);
+    return it == enums.end() ? std::string_view{} : std::string_view(it->second.name);
 }
 
 std::vector<const RecordType*> All() {
@@ -107,7 +113,7 @@ const std::vector<std::pair<std::string, long long>>& EnumNames(std::type_index 
     static const std::vector<std::pair<std::string, long long>> none;
     auto& t = GetTables();
     auto it = t.enums.find(type);
-    return it == t.enums.end() ? none : it->second;
+    return it == t.enums.end() ? none : it->second.values;
 }
 
 namespace detail {
@@ -130,7 +136,7 @@ void AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::
         t.problems.push_back("[Registry] enum \"" + name + "\" is registered twice; the first registration stays");
         return;
     }
-    t.enums.emplace(type, std::move(values));
+    t.enums.emplace(type, Tables::Enum{std::move(name), std::move(values)});
 }
 
 }  // namespace detail
