@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
+#include "platform/resources.h"
 #include "platform/tasks.h"
 #include "platform/timers.h"
 #include <thread>
@@ -23,8 +24,11 @@ struct Engine::Services {
     VirtualClock* virtualClock = nullptr;  // the same clock when headless runs go as fast as they can
     std::unique_ptr<TimerService> timers;
     std::unique_ptr<KeyValueStore> prefs;
+    std::unique_ptr<ResourceStore> resources;
     std::unique_ptr<TaskScheduler> tasks;
 };
+
+ResourceStore& Engine::Resources() { return *services_->resources; }
 
 Clock& Engine::GetClock() { return *services_->clock; }
 TimerService& Engine::Timers() { return *services_->timers; }
@@ -48,6 +52,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
     sv.timers = std::make_unique<TimerService>(*sv.clock);
     sv.prefs = settings_.dataDir.empty() ? std::make_unique<KeyValueStore>()
                                          : std::make_unique<KeyValueStore>(settings_.dataDir);
+    sv.resources = std::make_unique<ResourceStore>(settings_.assetsDir);
     sv.tasks = std::make_unique<TaskScheduler>([this] { return time_.GameTime(); });
     lastClockNs_ = sv.clock->NowNs();
     scene_ = std::make_unique<Scene>(this);
@@ -60,9 +65,10 @@ Engine::~Engine() {
 }
 
 bool Engine::LoadScene(const std::string& resourceOrPath) {
-    (void)resourceOrPath;
-    log::Error("[Engine] scene loading is not available yet");
-    return false;
+    TemplateRef scene = services_->resources->LoadScene(resourceOrPath);
+    if (!scene) return false;  // the store has logged why
+    BuildScene(scene, *scene_);
+    return true;
 }
 
 void Engine::SetPaused(bool paused) {
