@@ -76,13 +76,13 @@ public:
     }
 
     void Start() {
-        std::lock_guard lock(mutex_);
-        for (int i = 0; i < settings_.workerThreads; ++i) SpawnWorkerLocked();
-        if (virtual_ != nullptr) {
-            virtual_->Attach(*this);
-        } else {
-            scheduler_ = std::thread([self = shared_from_this()] { self->SchedulerLoop(); });
+        {
+            std::lock_guard lock(mutex_);
+            for (int i = 0; i < settings_.workerThreads; ++i) SpawnWorkerLocked();
+            if (virtual_ == nullptr) scheduler_ = std::thread([self = shared_from_this()] { self->SchedulerLoop(); });
         }
+        // The clock's lock comes before ours (Advance holds it while calling in), so never under ours.
+        if (virtual_ != nullptr) virtual_->Attach(*this);
     }
 
     bool IsVirtual() const { return virtual_ != nullptr; }

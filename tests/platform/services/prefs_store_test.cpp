@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,11 +38,21 @@ protected:
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
+    /// Files named "prefs.sqlite3.corrupt-YYYYMMDD-HHMMSS", optionally followed by "-N".
     std::vector<fs::path> AsideFiles() const {
+        const auto isAside = [](const std::string& name) {
+            const std::string prefix = "prefs.sqlite3.corrupt-";
+            if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 15) return false;
+            const std::string stamp = name.substr(prefix.size(), 15);
+            for (size_t i = 0; i < stamp.size(); ++i)
+                if (i == 8 ? stamp[i] != '-' : !std::isdigit(static_cast<unsigned char>(stamp[i]))) return false;
+            const std::string rest = name.substr(prefix.size() + 15);
+            return rest.empty() || (rest.size() > 1 && rest[0] == '-' &&
+                                    rest.find_first_not_of("0123456789", 1) == std::string::npos);
+        };
         std::vector<fs::path> out;
-        const std::regex name(R"(prefs\.sqlite3\.corrupt-\d{8}-\d{6}(-\d+)?)");
         for (const auto& e : fs::directory_iterator(dir))
-            if (std::regex_match(e.path().filename().string(), name)) out.push_back(e.path());
+            if (isAside(e.path().filename().string())) out.push_back(e.path());
         return out;
     }
     /// Runs SQL on the file directly, as another program would.
