@@ -157,11 +157,15 @@ public:
 
     /// Schedules `task`; its first step runs at the next Tick. A null task is refused (logged) and gives
     /// an empty handle.
-    TaskRoutine Run(std::shared_ptr<ITask> task);
+    ///
+    /// `owner` (optional; an object's Lifetime::Weak(), say): once it has expired the task is stopped
+    /// before its next step, so a task or routine that uses its object never outlives it. An owner that
+    /// has already expired is refused like a null task.
+    TaskRoutine Run(std::shared_ptr<ITask> task, std::weak_ptr<const void> owner = {});
     /// Starts a frame routine: its body runs now, up to its first co_await (an exception there is
-    /// logged as for a step and the routine does not run), then from the next Tick on. A moved-from or
-    /// already started Routine gives an empty handle (logged).
-    TaskRoutine Start(Routine routine);
+    /// logged as for a step and the routine does not run), then from the next Tick on. A moved-from
+    /// Routine gives an empty handle (logged). `owner` as for Run.
+    TaskRoutine Start(Routine routine, std::weak_ptr<const void> owner = {});
     /// Advances every running task once. Calling it from inside a task runs nothing (logged).
     void Tick();
     /// Stops every task and routine.
@@ -175,6 +179,7 @@ public:
     static TaskScheduler* Current();
 
 private:
+    bool Admit(detail::TaskEntry& entry, std::weak_ptr<const void> owner, const char* operation);
     void Step(detail::TaskEntry& entry, double now);
     void Compact();
 

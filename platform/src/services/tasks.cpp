@@ -13,6 +13,8 @@ struct TaskEntry {
     std::shared_ptr<ITask> task;
     Routine::Handle routine;
     double wakeAt = -std::numeric_limits<double>::infinity();  // routines: game time to resume at
+    std::weak_ptr<const void> owner;
+    bool hasOwner = false;
     bool running = true;
     bool executing = false;  // inside its step right now; its release waits until the step returns
 
@@ -160,23 +162,39 @@ double TaskScheduler::GameTime() const { return gameTime_ ? gameTime_() : 0.0; }
 
 TaskScheduler* TaskScheduler::Current() { return t_ticking; }
 
-TaskRoutine TaskScheduler::Run(std::shared_ptr<ITask> task) {
+bool TaskScheduler::Admit(detail::TaskEntry& entry, std::weak_ptr<const void> owner, const char* operation) {
+    // A weak pointer that never had an owner and one whose owner has gone both read as expired; only
+    // the second shares ownership with anything.
+    const bool givenOwner = owner.owner_before(std::weak_ptr<const void>()) ||
+                            std::weak_ptr<const void>().owner_before(owner);
+    if (givenOwner && owner.expired()) {
+        log::Warning("[TaskScheduler::{0}] refused a task whose owner is already gone", operation);
+        return false;
+    }
+    entry.owner = std::move(owner);
+    entry.hasOwner = givenOwner;
+    return true;
+}
+
+TaskRoutine TaskScheduler::Run(std::shared_ptr<ITask> task, std::weak_ptr<const void> owner) {
     if (!task) {
         log::Warning("[TaskScheduler::Run] refused a null task");
         return TaskRoutine();
     }
     auto entry = std::make_shared<detail::TaskEntry>();
+    if (!Admit(*entry, std::move(owner), "Run")) return TaskRoutine();
     entry->task = std::move(task);
     incoming_.push_back(entry);
     return TaskRoutine(std::move(entry));
 }
 
-TaskRoutine TaskScheduler::Start(Routine routine) {
+TaskRoutine TaskScheduler::Start(Routine routine, std::weak_ptr<const void> owner) {
     if (!routine.handle_) {
         log::Warning("[TaskScheduler::Start] refused an empty routine");
         return TaskRoutine();
     }
     auto entry = std::make_shared<detail::TaskEntry>();
+    if (!Admit(*entry, std::move(owner), "Start")) return TaskRoutine();
     entry->routine = std::exchange(routine.handle_, {});
     Resume(*entry, GameTime());
     if (entry->running) incoming_.push_back(entry);
@@ -208,6 +226,11 @@ void TaskScheduler::Tick() {
 
 void TaskScheduler::Step(detail::TaskEntry& entry, double now) {
     if (!entry.running) return;
+    if (entry.hasOwner && entry.owner.expired()) {
+        entry.running = false;
+        entry.Release();
+        return;
+    }
     if (entry.routine) {
         if (now >= entry.wakeAt) Resume(entry, now);
         return;

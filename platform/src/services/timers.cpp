@@ -277,7 +277,9 @@ private:
             }
             const int64_t now = clock_.NowNs();
             if (heap_.front().dueNs > now) {
-                schedulerCv_.wait_for(lock, std::chrono::nanoseconds(heap_.front().dueNs - now));
+                // Bounded, so a far-off due time cannot overflow the wait's deadline.
+                const int64_t waitNs = std::min<int64_t>(heap_.front().dueNs - now, 3600LL * 1000000000LL);
+                schedulerCv_.wait_for(lock, std::chrono::nanoseconds(waitNs));
                 continue;
             }
             Pending due = PopLocked();

@@ -330,6 +330,31 @@ TEST_F(Scheduler, AFailingRoutineIsLoggedAndStopped) {
     EXPECT_EQ(capture.Count("[TaskScheduler] task failed: routine broke"), 2);
 }
 
+TEST_F(Scheduler, TasksOfAnOwnerThatIsGoneTakeNoFurtherStep) {
+    auto owner = std::make_shared<int>(0);
+    TaskRoutine task = scheduler.Run(Counting("t", 5), owner);
+    TaskRoutine routine = scheduler.Start(Fade(trace, 5), owner);
+    Frame();
+    owner.reset();
+    Frame();
+    Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"step1", "t1", "step2", "destroyed"}));
+    EXPECT_FALSE(task.IsRunning());
+    EXPECT_FALSE(routine.IsRunning());
+
+    log::Capture capture;
+    EXPECT_TRUE(scheduler.Run(Counting("late", 1), std::weak_ptr<const void>()));  // no owner
+    std::weak_ptr<const void> gone;
+    {
+        auto shortLived = std::make_shared<int>(0);
+        gone = shortLived;
+    }
+    EXPECT_FALSE(scheduler.Run(Counting("never", 1), gone));
+    EXPECT_EQ(capture.Texts(LogLevel::Warning).size(), 1u);
+    Frame();
+    EXPECT_EQ(trace.back(), "late1");
+}
+
 TEST(SchedulerLifetime, DestroyingTheSchedulerEndsItsRoutinesAndLeavesHandlesSafe) {
     std::vector<std::string> trace;
     TaskRoutine r;
