@@ -130,6 +130,10 @@ public:
                 if (!p.state->busy) released.push_back(std::move(p.state->callback));
             }
             heap_.clear();
+            for (Job& job : jobs_) {  // queued ticks (one-shots have no heap entry): skipped by the workers
+                std::lock_guard stateLock(job.state->mutex);
+                job.state->DisposeLocked();
+            }
         }
         released.clear();  // captured objects die outside every lock
         schedulerCv_.notify_all();
