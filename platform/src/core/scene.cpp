@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/log.h"
+#include "platform/registry.h"
 
 namespace platform {
 
@@ -179,6 +180,7 @@ void Component::SetEnabled(bool enabled) {
 bool Component::IsEffective() const { return attached_ && enabled_ && object_ && object_->ActiveInHierarchy(); }
 
 std::string Component::TypeName() const {
+    if (auto registered = registry::NameOf(typeid(*this)); !registered.empty()) return std::string(registered);
     const char* mangled = typeid(*this).name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
