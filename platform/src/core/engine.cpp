@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/prefs_store.h"
 #include "platform/resources.h"
 #include "platform/tasks.h"
@@ -26,7 +27,10 @@ struct Engine::Services {
     std::unique_ptr<KeyValueStore> prefs;
     std::unique_ptr<ResourceStore> resources;
     std::unique_ptr<TaskScheduler> tasks;
+    std::unique_ptr<PhysicsWorld> physics;
 };
+
+PhysicsWorld& Engine::Physics() { return *services_->physics; }
 
 ResourceStore& Engine::Resources() { return *services_->resources; }
 
@@ -54,12 +58,15 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
                                          : std::make_unique<KeyValueStore>(settings_.dataDir);
     sv.resources = std::make_unique<ResourceStore>(settings_.assetsDir);
     sv.tasks = std::make_unique<TaskScheduler>([this] { return time_.GameTime(); });
+    sv.physics = std::make_unique<PhysicsWorld>(settings_.assetsDir / "ProjectSettings" / "physics.json");
     lastClockNs_ = sv.clock->NowNs();
     scene_ = std::make_unique<Scene>(this);
+    sv.physics->Attach(*scene_);
 }
 
 Engine::~Engine() {
-    scene_.reset();  // components leave the services before those go
+    services_->physics->Detach();  // every collider leaves the world while the scene still exists
+    scene_.reset();                // components leave the services before those go
     services_.reset();
     g_current = nullptr;
 }
@@ -129,6 +136,7 @@ void Engine::RunFrame() {
         }
         time_.inPhysicsStep_ = true;
         scene_->DispatchPhysicsStep();
+        sv.physics->Step(static_cast<float>(step));
         time_.inPhysicsStep_ = false;
         ++time_.stepCount_;
         accumulator_ -= step;
