@@ -1,0 +1,28 @@
+#include "render/png.h"
+
+#include "platform/log.h"
+
+// The single-file library is written for C; its C++ warnings are not ours to fix.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace platform::png {
+
+bool Write(const std::string& path, int width, int height, int channels, const unsigned char* pixels) {
+    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || !pixels) {
+        log::Error("[png::Write] nothing to write to {0} ({1}x{2}, {3} channels)", path, width, height, channels);
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, channels, pixels, width * channels)) {
+        log::Error("[png::Write] cannot write {0}", path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform::png

@@ -1,0 +1,240 @@
+#include "platform/text.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "platform/log.h"
+
+// The single-file library is written for C; its C++ warnings are not ours to fix.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+#pragma GCC diagnostic pop
+
+namespace platform {
+
+namespace {
+
+constexpr float BakedHeight = 48.0f;  // pixels; the distance field keeps edges sharp far above this
+constexpr int Padding = 6;            // pixels of distance field around each glyph
+constexpr unsigned char OnEdge = 128;
+constexpr float DistanceScale = 128.0f / Padding;  // field units per pixel away from the edge
+constexpr int AtlasColumns = 1024;
+constexpr int Unknown = '?';
+
+std::vector<int> BakedCodepoints() {
+    std::vector<int> cps;
+    for (int c = 32; c < 127; ++c) cps.push_back(c);
+    for (int c = 160; c < 256; ++c) cps.push_back(c);
+    // Typography the UI texts use.
+    for (int c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2192, 0x2605})
+        cps.push_back(c);
+    return cps;
+}
+
+}  // namespace
+
+std::vector<int> DecodeUtf8(std::string_view s) {
+    std::vector<int> out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > s.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        int cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 0x2) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+std::shared_ptr<const Font> Font::Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log::Error("[Font::Load] cannot open font file {0}", path);
+        return nullptr;
+    }
+    auto font = std::make_shared<Font>();
+    font->ttf_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto info = std::make_shared<stbtt_fontinfo>();
+    const unsigned char* bytes = font->ttf_.data();
+    int offset = font->ttf_.empty() ? -1 : stbtt_GetFontOffsetForIndex(bytes, 0);
+    if (offset < 0 || !stbtt_InitFont(info.get(), bytes, offset)) {
+        log::Error("[Font::Load] {0} is not a TrueType font", path);
+        return nullptr;
+    }
+    const float scale = stbtt_ScaleForPixelHeight(info.get(), BakedHeight);
+    int ascent, descent, lineGap;
+    stbtt_GetFontVMetrics(info.get(), &ascent, &descent, &lineGap);
+    font->bakedHeight_ = BakedHeight;
+    font->ascent_ = static_cast<float>(ascent) * scale;
+    font->lineGap_ = static_cast<float>(lineGap) * scale;
+
+    // Shelf packing: glyphs left to right in rows as tall as the tallest glyph of the row.
+    struct Bitmap {
+        int codepoint, w, h, xoff, yoff;
+        unsigned char* pixels;
+        float advance;
+    };
+    std::vector<Bitmap> bitmaps;
+    for (int cp : BakedCodepoints()) {
+        int glyph = stbtt_FindGlyphIndex(info.get(), cp);
+        if (glyph == 0 && cp != Unknown) continue;  // the font lacks it: shown as '?'
+        int advance, bearing;
+        stbtt_GetGlyphHMetrics(info.get(), glyph, &advance, &bearing);
+        Bitmap b{cp, 0, 0, 0, 0, nullptr, static_cast<float>(advance) * scale};
+        b.pixels = stbtt_GetGlyphSDF(info.get(), scale, glyph, Padding, OnEdge, DistanceScale, &b.w, &b.h, &b.xoff,
+                                     &b.yoff);
+        bitmaps.push_back(b);
+    }
+    const int solidSize = 4;
+    int x = solidSize + 1, y = 0, rowHeight = solidSize;
+    std::vector<std::array<int, 2>> places;
+    for (const Bitmap& b : bitmaps) {
+        if (x + b.w > AtlasColumns) {
+            x = 0;
+            y += rowHeight + 1;
+            rowHeight = 0;
+        }
+        places.push_back({x, y});
+        x += b.w + 1;
+        rowHeight = std::max(rowHeight, b.h);
+    }
+    int height = 1;
+    while (height < y + rowHeight + 1) height *= 2;
+    font->atlasWidth_ = AtlasColumns;
+    font->atlasHeight_ = height;
+    font->atlas_.assign(static_cast<size_t>(AtlasColumns) * height, 0);
+    for (int sy = 0; sy < solidSize; ++sy)
+        for (int sx = 0; sx < solidSize; ++sx) font->atlas_[static_cast<size_t>(sy) * AtlasColumns + sx] = 255;
+    font->solidU_ = (solidSize * 0.5f) / AtlasColumns;
+    font->solidV_ = (solidSize * 0.5f) / static_cast<float>(height);
+
+    for (size_t i = 0; i < bitmaps.size(); ++i) {
+        const Bitmap& b = bitmaps[i];
+        auto [px, py] = places[i];
+        for (int row = 0; row < b.h; ++row)
+            std::copy_n(b.pixels + static_cast<size_t>(row) * b.w, b.w,
+                        font->atlas_.begin() + static_cast<ptrdiff_t>((py + row) * AtlasColumns + px));
+        if (b.pixels) stbtt_FreeSDF(b.pixels, nullptr);
+        Glyph g{};
+        g.codepoint = b.codepoint;
+        g.advance = b.advance;
+        g.xOffset = static_cast<float>(b.xoff);
+        g.yOffset = static_cast<float>(b.yoff);
+        g.width = static_cast<float>(b.w);
+        g.height = static_cast<float>(b.h);
+        g.u0 = static_cast<float>(px) / AtlasColumns;
+        g.v0 = static_cast<float>(py) / static_cast<float>(height);
+        g.u1 = static_cast<float>(px + b.w) / AtlasColumns;
+        g.v1 = static_cast<float>(py + b.h) / static_cast<float>(height);
+        font->glyphs_.push_back(g);
+    }
+    std::sort(font->glyphs_.begin(), font->glyphs_.end(),
+              [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
+    font->info_ = info;
+    return font;
+}
+
+std::shared_ptr<const Font> Font::Default() {
+    static std::once_flag once;
+    static std::shared_ptr<const Font> font;
+    std::call_once(once, [] {
+        font = Load(DefaultPath);
+        if (!font) log::Error("[Font::Default] labels and overlay text are not drawn without {0}", DefaultPath);
+    });
+    return font;
+}
+
+const Font::Glyph* Font::Find(int codepoint) const {
+    auto it = std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint,
+                               [](const Glyph& g, int cp) { return g.codepoint < cp; });
+    if (it != glyphs_.end() && it->codepoint == codepoint) return &*it;
+    if (codepoint != Unknown) return Find(Unknown);
+    return nullptr;
+}
+
+float Font::AtlasSpread() const { return DistanceScale / 255.0f; }
+
+void Font::SolidTexel(float& u, float& v) const {
+    u = solidU_;
+    v = solidV_;
+}
+
+std::vector<Font::Quad> Font::Layout(std::string_view text, float pixelHeight, std::vector<float>* lineWidths) const {
+    std::vector<Quad> quads;
+    if (lineWidths) lineWidths->clear();
+    const float k = pixelHeight / bakedHeight_;
+    const auto* info = static_cast<const stbtt_fontinfo*>(info_.get());
+    const float kernScale = stbtt_ScaleForPixelHeight(info, pixelHeight);
+    float penX = 0, baseline = ascent_ * k;
+    int previous = 0, line = 0;
+    for (int cp : DecodeUtf8(text)) {
+        if (cp == '\n') {
+            if (lineWidths) lineWidths->push_back(penX);
+            penX = 0;
+            baseline += pixelHeight + lineGap_ * k;
+            previous = 0;
+            ++line;
+            continue;
+        }
+        const Glyph* g = Find(cp);
+        if (!g) continue;
+        if (previous)
+            penX += static_cast<float>(stbtt_GetCodepointKernAdvance(info, previous, g->codepoint)) * kernScale;
+        if (g->width > 0) {
+            Quad q;
+            q.x0 = penX + g->xOffset * k;
+            q.y0 = baseline + g->yOffset * k;
+            q.x1 = q.x0 + g->width * k;
+            q.y1 = q.y0 + g->height * k;
+            q.u0 = g->u0;
+            q.v0 = g->v0;
+            q.u1 = g->u1;
+            q.v1 = g->v1;
+            q.line = line;
+            quads.push_back(q);
+        }
+        penX += g->advance * k;
+        previous = g->codepoint;
+    }
+    if (lineWidths) lineWidths->push_back(penX);
+    return quads;
+}
+
+float Font::MeasureWidth(std::string_view text, float pixelHeight) const {
+    std::vector<float> widths;
+    Layout(text, pixelHeight, &widths);
+    return widths.empty() ? 0.0f : *std::max_element(widths.begin(), widths.end());
+}
+
+Quaternion TextLabel::DrawRotation(Quaternion cameraRotation) const {
+    return faceCamera ? cameraRotation : GetTransform().Rotation();
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// What the renderer needs to see of a Window: the SDL window and its GL context.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "platform/window.h"
+
+namespace platform {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    SDL_GameController* pad = nullptr;
+    bool embedded = true;
+    bool controllerSubsystem = false;
+    std::string glVersion;
+
+    std::function<void(bool)> onPause;
+    std::function<void()> onQuit;
+    std::function<void(const PointerEvent&)> onPointer;
+    std::function<void(const KeyEvent&)> onKey;
+    std::function<void(const std::string&)> onText;
+
+    // Device state behind the axes. Kept per device so that letting go of one never cancels another.
+    bool mouseHeld = false;
+    std::set<SDL_FingerID> fingers;
+    bool keySpace = false, keyLeft = false, keyRight = false;
+    bool padSouth = false, padLeft = false, padRight = false;
+    float padStickX = 0;
+
+    bool focused = true, minimised = false, paused = false;
+    bool overlayVisible = false;
+
+    ~Impl();
+    void Handle(const SDL_Event& e, Input& input);
+    void FeedAxes(Input& input) const;
+    void ReleaseDevices(Input& input);
+    void UpdatePause(Input& input);
+    void OpenFirstPad();
+};
+
+}  // namespace platform
