@@ -56,11 +56,16 @@ struct FuzzProbe : platform::Behaviour {
     // Reads what the fields point at, so a reference into a wrong or freed object shows up here.
     void OnCreated() override {
         for (platform::Transform* p : points)
-            if (p) count += static_cast<int>(p->Object().Name().size());
-        if (target) count += target->Layer();
-        if (buddy) count += buddy->count;
-        if (marker) count += marker->Enabled() ? 1 : 0;
-        if (asset) count += asset->a;
+            if (p)
+                count += static_cast<int>(p->Object().Name().size());
+        if (target)
+            count += target->Layer();
+        if (buddy)
+            count += buddy->count;
+        if (marker)
+            count += marker->Enabled() ? 1 : 0;
+        if (asset)
+            count += asset->a;
     }
 };
 
@@ -119,7 +124,8 @@ platform::ResourceStore& Store() {
               R"({"name": "Part", "components": [{"type": "FuzzProbe", "target": {"ref": "Tip"}}],
                   "children": [{"name": "Tip", "components": [{"type": "FuzzMarker"}]}]})");
         Write(root / "Resources/Prefabs/Shell.json", R"({"template": "Prefabs/Part", "name": "Shell"})");
-        Write(root / "Resources/Data/Item.json", R"({"type": "FuzzRecord", "a": 3, "next": {"asset": "Data/Leaf"}})");
+        Write(root / "Resources/Data/Item.json",
+              R"({"type": "FuzzRecord", "a": 3, "next": {"asset": "Data/Leaf"}})");
         Write(root / "Resources/Data/Leaf.json", R"({"type": "FuzzRecord", "b": [1, 2]})");
         Write(root / "Resources/Other/text.txt", "text");
         return std::make_unique<platform::ResourceStore>(root);
@@ -139,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::ResourceStore& store = fuzz_templates::Store();
     std::string_view text(reinterpret_cast<const char*>(data), size);
     platform::TemplateRef templ = store.ParseTemplate(text, "fuzz.json");
-    if (!templ) return 0;
+    if (!templ)
+        return 0;
     platform::Scene scene;
     if (templ.IsScene()) {
         platform::BuildScene(templ, scene);

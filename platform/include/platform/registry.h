@@ -68,27 +68,29 @@ struct DataAssetLink {
 /// What value readers may ask while a resource file is read. Implemented by the resource store; valid
 /// only during the read.
 class LoadContext {
-public:
+  public:
     /// Reports a load error about the value at `jsonPath` ("/children/2/components/0/enemyCount").
     virtual void Error(const std::string& jsonPath, std::string_view message) = 0;
     /// The object at `objectPath`, relative to the root of the template being read ("" or "." = the
     /// root). nullopt after reporting an error (no such object, or a file without objects).
-    virtual std::optional<ObjectAddress> FindObject(const std::string& jsonPath, std::string_view objectPath) = 0;
+    virtual std::optional<ObjectAddress> FindObject(const std::string& jsonPath,
+                                                    std::string_view objectPath) = 0;
     /// The registered types of the components `object` will carry, in their order on the object.
     virtual std::vector<const RecordType*> ComponentTypes(const ObjectAddress& object) = 0;
     /// Another template resource; empty after reporting an error.
     virtual TemplateRef LoadTemplate(const std::string& jsonPath, std::string_view resourcePath) = 0;
     /// A data asset resource whose type is `type` or derives from it; nullopt after reporting an error.
-    virtual std::optional<DataAssetLink> LoadDataAsset(const std::string& jsonPath, std::string_view resourcePath,
+    virtual std::optional<DataAssetLink> LoadDataAsset(const std::string& jsonPath,
+                                                       std::string_view resourcePath,
                                                        const RecordType& type) = 0;
 
-protected:
+  protected:
     ~LoadContext() = default;
 };
 
 /// What a prepared value needs when it is written into a fresh copy. Implemented by instantiation.
 class ApplyContext {
-public:
+  public:
     /// The copy of the object at `object`; nullptr for an empty address or when nothing is being built
     /// (a detached prototype).
     virtual SceneObject* Object(const ObjectAddress& object) const = 0;
@@ -98,7 +100,7 @@ public:
     /// prototype never keeps a template alive.
     virtual bool LinksAssets() const = 0;
 
-protected:
+  protected:
     ~ApplyContext() = default;
 };
 
@@ -115,7 +117,7 @@ class EnumRegistrar;
 
 /// A registered component or record type: its template name and its fields.
 class RecordType {
-public:
+  public:
     RecordType(const RecordType&) = delete;
     RecordType& operator=(const RecordType&) = delete;
 
@@ -130,16 +132,21 @@ public:
                                            const std::string& jsonPath, LoadContext& ctx) const;
     /// Reads every member of `object` except `skipKeys` as fields; bad entries are reported and left out.
     std::vector<ErasedApplier> ReadFields(const nlohmann::json& object, const std::string& jsonPath,
-                                          LoadContext& ctx, const std::vector<std::string_view>& skipKeys = {}) const;
+                                          LoadContext& ctx,
+                                          const std::vector<std::string_view>& skipKeys = {}) const;
     /// Names of the fields, own first, then inherited ones.
     std::vector<std::string> FieldNames() const;
 
     /// A new default instance (components only, not abstract); nullptr otherwise.
-    std::unique_ptr<Component> CreateComponent() const { return createComponent_ ? createComponent_() : nullptr; }
+    std::unique_ptr<Component> CreateComponent() const {
+        return createComponent_ ? createComponent_() : nullptr;
+    }
     /// A new default instance of a record type, addressed as its own type; nullptr otherwise.
     std::shared_ptr<void> CreateRecord() const { return createRecord_ ? createRecord_() : nullptr; }
     /// `component` as a pointer to this type, for ErasedApplier; nullptr when it is not one.
-    void* Address(Component& component) const { return addressComponent_ ? addressComponent_(&component) : nullptr; }
+    void* Address(Component& component) const {
+        return addressComponent_ ? addressComponent_(&component) : nullptr;
+    }
 
     /// True when this type is T or derives from it (T need not be registered).
     template <class T>
@@ -168,14 +175,15 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     template <class T>
     friend class TypeRegistrar;
     friend struct RecordTypeAccess;
 
     struct FieldEntry {
         std::string name;
-        std::function<std::optional<ErasedApplier>(const nlohmann::json&, const std::string&, LoadContext&)> read;
+        std::function<std::optional<ErasedApplier>(const nlohmann::json&, const std::string&, LoadContext&)>
+            read;
     };
     struct BaseEntry {
         std::type_index type;
@@ -195,7 +203,8 @@ private:
     std::shared_ptr<void> (*createRecord_)() = nullptr;
     void* (*addressComponent_)(Component*) = nullptr;
     void (*throwPointer_)(void*) = nullptr;
-    bool (*catchPointer_)(void (*)(void*)) = nullptr;  // true when the thrower's pointer converts to this type
+    bool (*catchPointer_)(void (*)(void*)) =
+        nullptr;  // true when the thrower's pointer converts to this type
 };
 
 namespace registry {
@@ -237,7 +246,8 @@ std::optional<bool> ReadBool(const nlohmann::json& v, const std::string& path, L
 std::optional<long long> ReadInteger(const nlohmann::json& v, const std::string& path, LoadContext& ctx,
                                      long double min, long double max);
 /// A number whose magnitude is at most `limit` (the member type's largest finite value).
-std::optional<double> ReadNumber(const nlohmann::json& v, const std::string& path, LoadContext& ctx, double limit);
+std::optional<double> ReadNumber(const nlohmann::json& v, const std::string& path, LoadContext& ctx,
+                                 double limit);
 std::optional<std::string> ReadString(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
 std::optional<Vector3> ReadVector3(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
 /// Euler degrees [x, y, z].
@@ -249,7 +259,8 @@ std::optional<Color> ReadColor(const nlohmann::json& v, const std::string& path,
 std::optional<long long> ReadEnum(const nlohmann::json& v, const std::string& path, LoadContext& ctx,
                                   std::type_index type, long double min, long double max);
 /// {"ref": path} to an object of the template (null: no object).
-std::optional<ObjectAddress> ReadObjectRef(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
+std::optional<ObjectAddress> ReadObjectRef(const nlohmann::json& v, const std::string& path,
+                                           LoadContext& ctx);
 
 struct ComponentTarget {
     ObjectAddress object;
@@ -258,18 +269,20 @@ struct ComponentTarget {
 /// {"ref": path} or {"ref": path, "component": "Name"} to a component for which `accepts` holds
 /// (`wanted` names the member's type in messages). null: no component (index -1).
 std::optional<ComponentTarget> ReadComponentRef(const nlohmann::json& v, const std::string& path,
-                                                LoadContext& ctx, const std::function<bool(const RecordType&)>& accepts,
+                                                LoadContext& ctx,
+                                                const std::function<bool(const RecordType&)>& accepts,
                                                 std::type_index wanted);
 /// {"asset": path} to a template (null: none).
 std::optional<Applier<TemplateRef>> ReadTemplateRef(const nlohmann::json& v, const std::string& path,
                                                     LoadContext& ctx);
 /// {"asset": path} to a data asset of `type` (or a derived type); null gives an empty link.
-std::optional<DataAssetLink> ReadDataAssetRef(const nlohmann::json& v, const std::string& path, LoadContext& ctx,
-                                              const RecordType& type);
+std::optional<DataAssetLink> ReadDataAssetRef(const nlohmann::json& v, const std::string& path,
+                                              LoadContext& ctx, const RecordType& type);
 /// Reports that the member's record type has no registered fields.
 void ReportUnregistered(const std::string& path, LoadContext& ctx, std::type_index type);
 /// Reports that `v` is not a JSON array / object.
-void ReportKind(const nlohmann::json& v, const std::string& path, LoadContext& ctx, std::string_view expected);
+void ReportKind(const nlohmann::json& v, const std::string& path, LoadContext& ctx,
+                std::string_view expected);
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -298,7 +311,8 @@ Applier<T> Assign(T value) {
 }
 
 template <class T>
-std::optional<ComponentTarget> ReadComponentRefOf(const nlohmann::json& v, const std::string& path, LoadContext& ctx) {
+std::optional<ComponentTarget> ReadComponentRefOf(const nlohmann::json& v, const std::string& path,
+                                                  LoadContext& ctx) {
     static_assert(std::is_base_of_v<Component, T>, "references to components need a Component type");
     return ReadComponentRef(
         v, path, ctx, [](const RecordType& t) { return t.DerivesFrom<T>(); }, std::type_index(typeid(T)));
@@ -309,37 +323,45 @@ template <class T>
 std::optional<Applier<T>> Read(const nlohmann::json& v, const std::string& path, LoadContext& ctx) {
     if constexpr (std::is_same_v<T, bool>) {
         auto b = ReadBool(v, path, ctx);
-        if (!b) return std::nullopt;
+        if (!b)
+            return std::nullopt;
         return Assign<T>(*b);
     } else if constexpr (std::is_enum_v<T>) {
         using U = std::underlying_type_t<T>;
         auto n = ReadEnum(v, path, ctx, std::type_index(typeid(T)), std::numeric_limits<U>::min(),
                           std::numeric_limits<U>::max());
-        if (!n) return std::nullopt;
+        if (!n)
+            return std::nullopt;
         return Assign<T>(static_cast<T>(static_cast<U>(*n)));
     } else if constexpr (std::is_integral_v<T>) {
         auto n = ReadInteger(v, path, ctx, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
-        if (!n) return std::nullopt;
+        if (!n)
+            return std::nullopt;
         return Assign<T>(static_cast<T>(*n));
     } else if constexpr (std::is_floating_point_v<T>) {
         auto d = ReadNumber(v, path, ctx, static_cast<double>(std::numeric_limits<T>::max()));
-        if (!d) return std::nullopt;
+        if (!d)
+            return std::nullopt;
         return Assign<T>(static_cast<T>(*d));
     } else if constexpr (std::is_same_v<T, std::string>) {
         auto s = ReadString(v, path, ctx);
-        if (!s) return std::nullopt;
+        if (!s)
+            return std::nullopt;
         return Assign<T>(std::move(*s));
     } else if constexpr (std::is_same_v<T, Vector3>) {
         auto p = ReadVector3(v, path, ctx);
-        if (!p) return std::nullopt;
+        if (!p)
+            return std::nullopt;
         return Assign<T>(*p);
     } else if constexpr (std::is_same_v<T, Quaternion>) {
         auto q = ReadRotation(v, path, ctx);
-        if (!q) return std::nullopt;
+        if (!q)
+            return std::nullopt;
         return Assign<T>(*q);
     } else if constexpr (std::is_same_v<T, Color>) {
         auto c = ReadColor(v, path, ctx);
-        if (!c) return std::nullopt;
+        if (!c)
+            return std::nullopt;
         return Assign<T>(*c);
     } else if constexpr (IsVector<T>::value) {
         using E = typename T::value_type;
@@ -357,7 +379,8 @@ std::optional<Applier<T>> Read(const nlohmann::json& v, const std::string& path,
         return [items = std::move(items)](T& member, const ApplyContext& ac) {
             T out(items.size());
             for (size_t i = 0; i < items.size(); ++i) {
-                if (!items[i]) continue;
+                if (!items[i])
+                    continue;
                 E value{};
                 items[i](value, ac);
                 out[i] = std::move(value);
@@ -366,11 +389,14 @@ std::optional<Applier<T>> Read(const nlohmann::json& v, const std::string& path,
         };
     } else if constexpr (std::is_same_v<T, SceneObject*> || std::is_same_v<T, Handle<SceneObject>>) {
         auto target = ReadObjectRef(v, path, ctx);
-        if (!target) return std::nullopt;
-        return [target = std::move(*target)](T& member, const ApplyContext& ac) { member = ac.Object(target); };
+        if (!target)
+            return std::nullopt;
+        return
+            [target = std::move(*target)](T& member, const ApplyContext& ac) { member = ac.Object(target); };
     } else if constexpr (std::is_same_v<T, Transform*>) {
         auto target = ReadObjectRef(v, path, ctx);
-        if (!target) return std::nullopt;
+        if (!target)
+            return std::nullopt;
         return [target = std::move(*target)](T& member, const ApplyContext& ac) {
             SceneObject* o = ac.Object(target);
             member = o ? &o->GetTransform() : nullptr;
@@ -380,7 +406,8 @@ std::optional<Applier<T>> Read(const nlohmann::json& v, const std::string& path,
         static_assert(std::is_base_of_v<Component, C>,
                       "pointer and Handle fields must target SceneObject, Transform or a Component type");
         auto target = ReadComponentRefOf<C>(v, path, ctx);
-        if (!target) return std::nullopt;
+        if (!target)
+            return std::nullopt;
         return [target = std::move(*target)](T& member, const ApplyContext& ac) {
             member = dynamic_cast<C*>(ac.ComponentAt(target.object, target.index));
         };
@@ -394,13 +421,16 @@ std::optional<Applier<T>> Read(const nlohmann::json& v, const std::string& path,
             return std::nullopt;
         }
         auto link = ReadDataAssetRef(v, path, ctx, *type);
-        if (!link) return std::nullopt;
+        if (!link)
+            return std::nullopt;
         // The store keeps every data asset for the whole run; the link is weak so assets that name each
         // other through templates never keep each other alive.
         std::weak_ptr<R> asset;
-        if (link->asset) asset = std::shared_ptr<R>(link->asset, link->type->Cast<R>(link->asset.get()));
+        if (link->asset)
+            asset = std::shared_ptr<R>(link->asset, link->type->Cast<R>(link->asset.get()));
         return [asset = std::move(asset)](T& member, const ApplyContext& ac) {
-            if (ac.LinksAssets()) member = asset.lock();
+            if (ac.LinksAssets())
+                member = asset.lock();
         };
     } else if constexpr (std::is_class_v<T> && std::is_default_constructible_v<T>) {
         const RecordType* type = registry::Find<T>();
@@ -427,19 +457,20 @@ std::optional<Applier<T>> Read(const nlohmann::json& v, const std::string& path,
 /// The `r` of a HOLDRACE_COMPONENT / HOLDRACE_RECORD body.
 template <class T>
 class TypeRegistrar {
-public:
+  public:
     explicit TypeRegistrar(RecordType& type) : type_(type) {}
 
     /// Declares the template field `name` for `member` (declared on T or on one of its bases).
     template <class M, class C>
-        requires std::is_base_of_v<C, T>
-    TypeRegistrar& Field(std::string name, M C::*member) {
+    requires std::is_base_of_v<C, T> TypeRegistrar& Field(std::string name, M C::*member) {
         type_.fields_.push_back({std::move(name),
                                  [member](const nlohmann::json& v, const std::string& path,
                                           LoadContext& ctx) -> std::optional<ErasedApplier> {
                                      auto apply = fields::Read<M>(v, path, ctx);
-                                     if (!apply) return std::nullopt;
-                                     return [member, apply = std::move(*apply)](void* self, const ApplyContext& ac) {
+                                     if (!apply)
+                                         return std::nullopt;
+                                     return [member, apply = std::move(*apply)](void* self,
+                                                                                const ApplyContext& ac) {
                                          apply(static_cast<T*>(self)->*member, ac);
                                      };
                                  }});
@@ -448,21 +479,20 @@ public:
     /// Inherits every field registered for the base type B (looked up when a template is read, so B
     /// may be registered in any file).
     template <class B>
-        requires std::is_base_of_v<B, T>
-    TypeRegistrar& Base() {
-        type_.bases_.push_back(
-            {std::type_index(typeid(B)), [](void* self) -> void* { return static_cast<B*>(static_cast<T*>(self)); }});
+    requires std::is_base_of_v<B, T> TypeRegistrar& Base() {
+        type_.bases_.push_back({std::type_index(typeid(B)),
+                                [](void* self) -> void* { return static_cast<B*>(static_cast<T*>(self)); }});
         return *this;
     }
 
-private:
+  private:
     RecordType& type_;
 };
 
 /// The `r` of a HOLDRACE_ENUM body.
 template <class E>
 class EnumRegistrar {
-public:
+  public:
     /// Declares `name` as the template spelling of `value`.
     EnumRegistrar& Value(std::string name, E value) {
         values_.emplace_back(std::move(name), static_cast<long long>(value));
@@ -471,7 +501,7 @@ public:
 
     std::vector<std::pair<std::string, long long>> TakeValues() { return std::move(values_); }
 
-private:
+  private:
     std::vector<std::pair<std::string, long long>> values_;
 };
 
@@ -527,19 +557,20 @@ bool RegisterEnum(const char* name, void (*describe)(EnumRegistrar<E>&)) {
 
 #define HOLDRACE_REGISTRY_CAT_(a, b) a##b
 #define HOLDRACE_REGISTRY_CAT(a, b) HOLDRACE_REGISTRY_CAT_(a, b)
-#define HOLDRACE_REGISTRY_DECLARE_(Type, Name, Registrar, RegisterFn, id)                                          \
-    static void HOLDRACE_REGISTRY_CAT(holdraceDescribe_, id)(::platform::Registrar<Type> & r);                    \
-    [[maybe_unused]] static const bool HOLDRACE_REGISTRY_CAT(holdraceRegistered_, id) =                           \
-        ::platform::registry::detail::RegisterFn<Type>(Name, &HOLDRACE_REGISTRY_CAT(holdraceDescribe_, id));      \
+#define HOLDRACE_REGISTRY_DECLARE_(Type, Name, Registrar, RegisterFn, id)                                    \
+    static void HOLDRACE_REGISTRY_CAT(holdraceDescribe_, id)(::platform::Registrar<Type> & r);               \
+    [[maybe_unused]] static const bool HOLDRACE_REGISTRY_CAT(holdraceRegistered_, id) =                      \
+        ::platform::registry::detail::RegisterFn<Type>(Name, &HOLDRACE_REGISTRY_CAT(holdraceDescribe_, id)); \
     static void HOLDRACE_REGISTRY_CAT(holdraceDescribe_, id)([[maybe_unused]] ::platform::Registrar<Type> & r)
 
 /// Registers a component type under its template name; the braces that follow declare its fields on `r`.
-#define HOLDRACE_COMPONENT(Type, Name)                                                                  \
+#define HOLDRACE_COMPONENT(Type, Name)                                                                     \
     static_assert(std::is_base_of_v<::platform::Component, Type>, "HOLDRACE_COMPONENT needs a Component"); \
     HOLDRACE_REGISTRY_DECLARE_(Type, Name, TypeRegistrar, Register, __COUNTER__)
 /// Registers a plain record type (nested field values, data assets) under its template name.
-#define HOLDRACE_RECORD(Type, Name)                                                                          \
+#define HOLDRACE_RECORD(Type, Name)                                                                      \
     static_assert(!std::is_base_of_v<::platform::Component, Type>, "components use HOLDRACE_COMPONENT"); \
     HOLDRACE_REGISTRY_DECLARE_(Type, Name, TypeRegistrar, Register, __COUNTER__)
 /// Declares the template names of an enum's values; the braces that follow call r.Value(name, value).
-#define HOLDRACE_ENUM(Type, Name) HOLDRACE_REGISTRY_DECLARE_(Type, Name, EnumRegistrar, RegisterEnum, __COUNTER__)
+#define HOLDRACE_ENUM(Type, Name) \
+    HOLDRACE_REGISTRY_DECLARE_(Type, Name, EnumRegistrar, RegisterEnum, __COUNTER__)

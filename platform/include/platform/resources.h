@@ -31,7 +31,7 @@ struct TemplateAccess;
 /// A loaded template (or scene file): immutable and shared. Copies are cheap and compare equal when
 /// they name the same loaded file. Empty when loading failed.
 class TemplateRef {
-public:
+  public:
     TemplateRef() = default;
 
     explicit operator bool() const { return data_ != nullptr; }
@@ -50,7 +50,8 @@ public:
     template <class T>
     bool RootHas() const {
         for (const RecordType* t : RootComponentTypes())
-            if (t->DerivesFrom<T>()) return true;
+            if (t->DerivesFrom<T>())
+                return true;
         return false;
     }
     /// A detached instance of the root's first component that is a T, with the template's values set,
@@ -62,7 +63,7 @@ public:
         return dynamic_cast<const T*>(RootPrototype([](const RecordType& t) { return t.DerivesFrom<T>(); }));
     }
 
-private:
+  private:
     friend struct detail::TemplateAccess;
     explicit TemplateRef(std::shared_ptr<const detail::TemplateData> data) : data_(std::move(data)) {}
     const Component* RootPrototype(const std::function<bool(const RecordType&)>& accepts) const;
@@ -87,7 +88,7 @@ std::vector<SceneObject*> BuildScene(const TemplateRef& sceneFile, Scene& scene)
 /// `<assets>/Resources/Prefabs/Levels/Level1.json`. Paths are relative, use '/', and may not leave the
 /// folder (absolute paths and ".." segments are rejected with a logged error).
 class ResourceStore {
-public:
+  public:
     /// `assetsDir` holds Resources/ and Scenes/. Logs registration problems found so far.
     explicit ResourceStore(std::filesystem::path assetsDir);
     ~ResourceStore();
@@ -108,7 +109,8 @@ public:
     std::vector<TemplateRef> LoadAllTemplates(std::string_view folder) {
         std::vector<TemplateRef> out;
         for (TemplateRef& t : LoadAllTemplates(folder))
-            if (t.RootHas<T>()) out.push_back(std::move(t));
+            if (t.RootHas<T>())
+                out.push_back(std::move(t));
         return out;
     }
 
@@ -117,9 +119,11 @@ public:
     template <class T>
     std::shared_ptr<T> LoadData(std::string_view path) {
         const RecordType* type = FindRecordType(std::type_index(typeid(T)));
-        if (!type) return nullptr;
+        if (!type)
+            return nullptr;
         auto link = LoadDataLink(path, *type);
-        if (!link) return nullptr;
+        if (!link)
+            return nullptr;
         return std::shared_ptr<T>(link->asset, link->type->template Cast<T>(link->asset.get()));
     }
     /// Every data asset under `folder` (all depths) whose type is T or derives from it, sorted by path.
@@ -127,7 +131,8 @@ public:
     std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder) {
         std::vector<std::shared_ptr<T>> out;
         const RecordType* type = FindRecordType(std::type_index(typeid(T)));
-        if (!type) return out;
+        if (!type)
+            return out;
         for (const DataAssetLink& link : LoadAllDataLinks(folder, *type))
             out.push_back(std::shared_ptr<T>(link.asset, link.type->template Cast<T>(link.asset.get())));
         return out;
@@ -141,7 +146,7 @@ public:
     /// caching it. References to other resources load through this store as usual. For tools and fuzzing.
     TemplateRef ParseTemplate(std::string_view text, std::string_view fileName);
 
-private:
+  private:
     struct Impl;
     const RecordType* FindRecordType(std::type_index type);
     std::optional<DataAssetLink> LoadDataLink(std::string_view path, const RecordType& type);

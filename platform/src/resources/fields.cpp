@@ -1,7 +1,8 @@
 // Readers of plain field values and in-template references. Each reports its own load error.
-#include <cmath>
 #include <cxxabi.h>
+#include <cmath>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/registry.h"
@@ -20,13 +21,16 @@ std::string Shown(const json& v) {
     while (!open.empty()) {
         auto [at, level] = open.back();
         open.pop_back();
-        if (!at->is_structured()) continue;
-        if (level > MaxLevels) return v.is_array() ? "[...]" : "{...}";
+        if (!at->is_structured())
+            continue;
+        if (level > MaxLevels)
+            return v.is_array() ? "[...]" : "{...}";
         for (const json& inner : *at) open.emplace_back(&inner, level + 1);
     }
     std::string text = v.dump(-1, ' ', false, json::error_handler_t::replace);
     constexpr size_t Max = 60;
-    if (text.size() > Max) text = text.substr(0, Max) + "...";
+    if (text.size() > Max)
+        text = text.substr(0, Max) + "...";
     return text;
 }
 
@@ -35,7 +39,8 @@ void Expected(const json& v, const std::string& path, LoadContext& ctx, std::str
 }
 
 std::string DisplayName(std::type_index type) {
-    if (auto name = registry::NameOf(type); !name.empty()) return std::string(name);
+    if (auto name = registry::NameOf(type); !name.empty())
+        return std::string(name);
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : type.name();
@@ -46,11 +51,13 @@ std::string DisplayName(std::type_index type) {
 // The "ref" member of a reference object, checking that nothing unexpected sits beside it.
 const json* RefPath(const json& v, const std::string& path, LoadContext& ctx, bool allowComponent) {
     if (!v.is_object() || !v.contains("ref")) {
-        Expected(v, path, ctx, allowComponent ? "a reference {\"ref\": path}" : "an object reference {\"ref\": path}");
+        Expected(v, path, ctx,
+                 allowComponent ? "a reference {\"ref\": path}" : "an object reference {\"ref\": path}");
         return nullptr;
     }
     for (auto it = v.begin(); it != v.end(); ++it) {
-        if (it.key() == "ref" || (allowComponent && it.key() == "component")) continue;
+        if (it.key() == "ref" || (allowComponent && it.key() == "component"))
+            continue;
         ctx.Error(path + "/" + it.key(), "unexpected member \"" + it.key() + "\" in a reference");
         return nullptr;
     }
@@ -64,11 +71,13 @@ const json* RefPath(const json& v, const std::string& path, LoadContext& ctx, bo
 
 std::optional<float> ChannelOrCoordinate(const json& v, const std::string& path, LoadContext& ctx) {
     auto d = fields::ReadNumber(v, path, ctx, std::numeric_limits<float>::max());
-    if (!d) return std::nullopt;
+    if (!d)
+        return std::nullopt;
     return static_cast<float>(*d);
 }
 
-std::optional<Vector3> ThreeNumbers(const json& v, const std::string& path, LoadContext& ctx, std::string_view what) {
+std::optional<Vector3> ThreeNumbers(const json& v, const std::string& path, LoadContext& ctx,
+                                    std::string_view what) {
     if (!v.is_array() || v.size() != 3) {
         Expected(v, path, ctx, what);
         return std::nullopt;
@@ -76,16 +85,20 @@ std::optional<Vector3> ThreeNumbers(const json& v, const std::string& path, Load
     float out[3];
     for (size_t i = 0; i < 3; ++i) {
         auto f = ChannelOrCoordinate(v[i], path + "/" + std::to_string(i), ctx);
-        if (!f) return std::nullopt;
+        if (!f)
+            return std::nullopt;
         out[i] = *f;
     }
     return Vector3{out[0], out[1], out[2]};
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -101,8 +114,10 @@ std::optional<bool> ReadBool(const json& v, const std::string& path, LoadContext
     return v.get<bool>();
 }
 
-std::optional<long long> ReadInteger(const json& v, const std::string& path, LoadContext& ctx, long double min,
-                                     long double max) {
+std::optional<long long> ReadInteger(const json& v, const std::string& path, LoadContext& ctx,
+                                     long double min, long double max) {
+    // Values travel as long long; the largest unsigned 64-bit values are out of reach on purpose.
+    max = std::min(max, static_cast<long double>(std::numeric_limits<long long>::max()));
     long double n;
     if (v.is_number_unsigned()) {
         n = static_cast<long double>(v.get<unsigned long long>());
@@ -115,8 +130,9 @@ std::optional<long long> ReadInteger(const json& v, const std::string& path, Loa
         return std::nullopt;
     }
     if (n < min || n > max) {
-        ctx.Error(path, "integer " + Shown(v) + " is out of range (" + std::to_string(static_cast<long long>(min)) +
-                            " to " + std::to_string(static_cast<unsigned long long>(max)) + ")");
+        ctx.Error(path, "integer " + Shown(v) + " is out of range (" +
+                            std::to_string(static_cast<long long>(min)) + " to " +
+                            std::to_string(static_cast<unsigned long long>(max)) + ")");
         return std::nullopt;
     }
     return static_cast<long long>(n);
@@ -149,7 +165,8 @@ std::optional<Vector3> ReadVector3(const json& v, const std::string& path, LoadC
 
 std::optional<Quaternion> ReadRotation(const json& v, const std::string& path, LoadContext& ctx) {
     auto e = ThreeNumbers(v, path, ctx, "Euler angles in degrees [x, y, z]");
-    if (!e) return std::nullopt;
+    if (!e)
+        return std::nullopt;
     return Quaternion::Euler(*e);
 }
 
@@ -177,7 +194,8 @@ std::optional<Color> ReadColor(const json& v, const std::string& path, LoadConte
     for (size_t i = 0; i < v.size(); ++i) {
         std::string at = path + "/" + std::to_string(i);
         auto f = ChannelOrCoordinate(v[i], at, ctx);
-        if (!f) return std::nullopt;
+        if (!f)
+            return std::nullopt;
         if (*f < 0.0f || *f > 1.0f) {
             ctx.Error(at, "colour channel " + Shown(v[i]) + " is outside 0...1");
             return std::nullopt;
@@ -187,8 +205,8 @@ std::optional<Color> ReadColor(const json& v, const std::string& path, LoadConte
     return Color{c[0], c[1], c[2], c[3]};
 }
 
-std::optional<long long> ReadEnum(const json& v, const std::string& path, LoadContext& ctx, std::type_index type,
-                                  long double min, long double max) {
+std::optional<long long> ReadEnum(const json& v, const std::string& path, LoadContext& ctx,
+                                  std::type_index type, long double min, long double max) {
     const auto& names = registry::EnumNames(type);
     auto list = [&] {
         std::string all;
@@ -197,9 +215,11 @@ std::optional<long long> ReadEnum(const json& v, const std::string& path, LoadCo
     };
     if (v.is_string()) {
         for (const auto& [name, value] : names)
-            if (name == v.get_ref<const std::string&>()) return value;
+            if (name == v.get_ref<const std::string&>())
+                return value;
         if (names.empty())
-            ctx.Error(path, DisplayName(type) + " has no value names; write its number instead of " + Shown(v));
+            ctx.Error(path,
+                      DisplayName(type) + " has no value names; write its number instead of " + Shown(v));
         else
             ctx.Error(path, Shown(v) + " is not a value of " + DisplayName(type) + " (" + list() + ")");
         return std::nullopt;
@@ -209,30 +229,38 @@ std::optional<long long> ReadEnum(const json& v, const std::string& path, LoadCo
         return std::nullopt;
     }
     auto n = ReadInteger(v, path, ctx, min, max);
-    if (!n) return std::nullopt;
-    if (names.empty()) return n;
+    if (!n)
+        return std::nullopt;
+    if (names.empty())
+        return n;
     for (const auto& [name, value] : names)
-        if (value == *n) return n;
+        if (value == *n)
+            return n;
     ctx.Error(path, Shown(v) + " is not a value of " + DisplayName(type) + " (" + list() + ")");
     return std::nullopt;
 }
 
 std::optional<ObjectAddress> ReadObjectRef(const json& v, const std::string& path, LoadContext& ctx) {
-    if (v.is_null()) return ObjectAddress{};
+    if (v.is_null())
+        return ObjectAddress{};
     const json* ref = RefPath(v, path, ctx, false);
-    if (!ref) return std::nullopt;
+    if (!ref)
+        return std::nullopt;
     return ctx.FindObject(path + "/ref", ref->get_ref<const std::string&>());
 }
 
 std::optional<ComponentTarget> ReadComponentRef(const json& v, const std::string& path, LoadContext& ctx,
                                                 const std::function<bool(const RecordType&)>& accepts,
                                                 std::type_index wanted) {
-    if (v.is_null()) return ComponentTarget{{}, -1};
+    if (v.is_null())
+        return ComponentTarget{{}, -1};
     const json* ref = RefPath(v, path, ctx, true);
-    if (!ref) return std::nullopt;
+    if (!ref)
+        return std::nullopt;
     const std::string& objectPath = ref->get_ref<const std::string&>();
     auto object = ctx.FindObject(path + "/ref", objectPath);
-    if (!object) return std::nullopt;
+    if (!object)
+        return std::nullopt;
     std::vector<const RecordType*> types = ctx.ComponentTypes(*object);
 
     const RecordType* named = nullptr;
@@ -252,9 +280,10 @@ std::optional<ComponentTarget> ReadComponentRef(const json& v, const std::string
         }
     }
     for (size_t i = 0; i < types.size(); ++i)
-        if (named ? types[i] == named : accepts(*types[i])) return ComponentTarget{*object, static_cast<int>(i)};
-    ctx.Error(path + "/ref", "object \"" + objectPath + "\" has no " + (named ? named->Name() : DisplayName(wanted)) +
-                                 " component");
+        if (named ? types[i] == named : accepts(*types[i]))
+            return ComponentTarget{*object, static_cast<int>(i)};
+    ctx.Error(path + "/ref", "object \"" + objectPath + "\" has no " +
+                                 (named ? named->Name() : DisplayName(wanted)) + " component");
     return std::nullopt;
 }
 

@@ -24,7 +24,7 @@ struct Copy {
 };
 
 class CopyContext final : public ApplyContext {
-public:
+  public:
     explicit CopyContext(const Copy& copy) : copy_(copy) {}
 
     SceneObject* Object(const ObjectAddress& address) const override {
@@ -33,18 +33,21 @@ public:
     }
     Component* ComponentAt(const ObjectAddress& address, int index) const override {
         auto [copy, node] = Locate(address);
-        if (!copy || index < 0 || static_cast<size_t>(index) >= copy->components[node].size()) return nullptr;
+        if (!copy || index < 0 || static_cast<size_t>(index) >= copy->components[node].size())
+            return nullptr;
         return copy->components[node][static_cast<size_t>(index)];
     }
     bool LinksAssets() const override { return true; }
 
-private:
+  private:
     std::pair<const Copy*, size_t> Locate(const ObjectAddress& address) const {
         const Copy* c = &copy_;
         for (size_t k = 0; k < address.size(); ++k) {
-            if (!c || address[k] < 0 || static_cast<size_t>(address[k]) >= c->objects.size()) break;
+            if (!c || address[k] < 0 || static_cast<size_t>(address[k]) >= c->objects.size())
+                break;
             auto node = static_cast<size_t>(address[k]);
-            if (k + 1 == address.size()) return {c, node};
+            if (k + 1 == address.size())
+                return {c, node};
             c = c->nested[node].get();
         }
         return {nullptr, 0};
@@ -54,24 +57,30 @@ private:
 
 /// Keeps the scene in build mode for as long as it lives, so OnCreated waits for every field.
 class BuildScope {
-public:
+  public:
     explicit BuildScope(Scene& scene) : scene_(scene) { scene_.BeginBuild(); }
     ~BuildScope() { scene_.EndBuild(); }
     BuildScope(const BuildScope&) = delete;
     BuildScope& operator=(const BuildScope&) = delete;
 
-private:
+  private:
     Scene& scene_;
 };
 
 void SetPose(SceneObject& o, const NodeSpec& n, bool keepMissing) {
     Transform& t = o.GetTransform();
-    if (n.position || !keepMissing) t.SetLocalPosition(n.position.value_or(Vector3::Zero()));
-    if (n.rotation || !keepMissing) t.SetLocalRotation(n.rotation.value_or(Quaternion::Identity()));
-    if (n.scale || !keepMissing) t.SetLocalScale(n.scale.value_or(Vector3::One()));
-    if (n.layer) o.SetLayer(*n.layer);
-    if (n.tag) o.SetTag(*n.tag);
-    if (n.active) o.SetActive(*n.active);
+    if (n.position || !keepMissing)
+        t.SetLocalPosition(n.position.value_or(Vector3::Zero()));
+    if (n.rotation || !keepMissing)
+        t.SetLocalRotation(n.rotation.value_or(Quaternion::Identity()));
+    if (n.scale || !keepMissing)
+        t.SetLocalScale(n.scale.value_or(Vector3::One()));
+    if (n.layer)
+        o.SetLayer(*n.layer);
+    if (n.tag)
+        o.SetTag(*n.tag);
+    if (n.active)
+        o.SetActive(*n.active);
 }
 
 /// First pass: every object and component of the copy, with no field set yet.
@@ -82,7 +91,8 @@ void Create(const TemplateData& t, Scene& scene, Transform* parent, Copy& copy) 
     copy.nested.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const NodeSpec& n = t.nodes[i];
-        if (t.scene && i == 0) continue;  // the holder of a scene's roots is no object
+        if (t.scene && i == 0)
+            continue;  // the holder of a scene's roots is no object
         Transform* under = parent;
         if (n.parent >= 0 && copy.objects[static_cast<size_t>(n.parent)])
             under = &copy.objects[static_cast<size_t>(n.parent)]->GetTransform();
@@ -92,7 +102,8 @@ void Create(const TemplateData& t, Scene& scene, Transform* parent, Copy& copy) 
             Create(*n.nested, scene, under, *copy.nested[i]);
             o = copy.nested[i]->objects[0];
             copy.components[i] = copy.nested[i]->components[0];
-            if (n.name) o->SetName(*n.name);
+            if (n.name)
+                o->SetName(*n.name);
         } else {
             o = &scene.CreateObject(t.NodeName(static_cast<int>(i)), under);
         }
@@ -101,18 +112,21 @@ void Create(const TemplateData& t, Scene& scene, Transform* parent, Copy& copy) 
         for (const ComponentSpec& spec : n.components) {
             if (!spec.adds) {
                 Component* existing = copy.components[i][static_cast<size_t>(spec.index)];
-                if (existing && spec.enabled) existing->SetEnabled(*spec.enabled);
+                if (existing && spec.enabled)
+                    existing->SetEnabled(*spec.enabled);
                 continue;
             }
             std::unique_ptr<Component> c;
             try {
                 c = spec.type->CreateComponent();
             } catch (const std::exception& e) {
-                log::Error("{0}: {1}: creating {2} threw: {3}", t.file, spec.jsonPath, spec.type->Name(), e.what());
+                log::Error("{0}: {1}: creating {2} threw: {3}", t.file, spec.jsonPath, spec.type->Name(),
+                           e.what());
             }
             Component* raw = c.get();
             if (c) {
-                if (spec.enabled) c->SetEnabled(*spec.enabled);
+                if (spec.enabled)
+                    c->SetEnabled(*spec.enabled);
                 o->AddComponentRaw(std::move(c));
             }
             copy.components[i].push_back(raw);
@@ -123,12 +137,14 @@ void Create(const TemplateData& t, Scene& scene, Transform* parent, Copy& copy) 
 /// Second pass: the field values, nested templates' own first so the outer file's values win.
 void Apply(const TemplateData& t, const Copy& copy) {
     for (size_t i = 0; i < t.nodes.size(); ++i)
-        if (copy.nested[i]) Apply(*t.nodes[i].nested, *copy.nested[i]);
+        if (copy.nested[i])
+            Apply(*t.nodes[i].nested, *copy.nested[i]);
     CopyContext context(copy);
     for (size_t i = 0; i < t.nodes.size(); ++i) {
         for (const ComponentSpec& spec : t.nodes[i].components) {
             Component* c = copy.components[i][static_cast<size_t>(spec.index)];
-            if (!c) continue;
+            if (!c)
+                continue;
             void* self = spec.type->Address(*c);
             for (const ErasedApplier& field : spec.fields) field(self, context);
         }
@@ -154,7 +170,8 @@ void ApplyTo(const TemplateData& t, int node, int index, Component& c, const App
     if (n.nested && static_cast<size_t>(index) < n.nested->ComponentTypes(0).size())
         ApplyTo(*n.nested, 0, index, c, context);
     for (const ComponentSpec& spec : n.components) {
-        if (spec.index != index) continue;
+        if (spec.index != index)
+            continue;
         void* self = spec.type->Address(c);
         for (const ErasedApplier& field : spec.fields) field(self, context);
     }
@@ -164,25 +181,33 @@ void ApplyTo(const TemplateData& t, int node, int index, Component& c, const App
 
 // --- TemplateRef -------------------------------------------------------------------------------------
 
-const std::string& TemplateRef::Path() const { return data_ ? data_->path : NoText; }
+const std::string& TemplateRef::Path() const {
+    return data_ ? data_->path : NoText;
+}
 
 const std::string& TemplateRef::Name() const {
-    if (!data_) return NoText;
+    if (!data_)
+        return NoText;
     return data_->scene ? data_->defaultName : data_->NodeName(0);
 }
 
-bool TemplateRef::IsScene() const { return data_ && data_->scene; }
+bool TemplateRef::IsScene() const {
+    return data_ && data_->scene;
+}
 
 std::vector<const RecordType*> TemplateRef::RootComponentTypes() const {
-    if (!data_ || data_->scene) return {};
+    if (!data_ || data_->scene)
+        return {};
     return data_->ComponentTypes(0);
 }
 
 const Component* TemplateRef::RootPrototype(const std::function<bool(const RecordType&)>& accepts) const {
-    if (!data_ || data_->scene) return nullptr;
+    if (!data_ || data_->scene)
+        return nullptr;
     std::vector<const RecordType*> types = data_->ComponentTypes(0);
     for (size_t k = 0; k < types.size(); ++k) {
-        if (!accepts(*types[k])) continue;
+        if (!accepts(*types[k]))
+            continue;
         auto& slot = data_->prototypes[static_cast<int>(k)];
         if (!slot) {
             const RecordType* type = RootComponentType(*data_, 0, k);
@@ -191,7 +216,8 @@ const Component* TemplateRef::RootPrototype(const std::function<bool(const Recor
             } catch (const std::exception& e) {
                 log::Error("{0}: creating {1} threw: {2}", data_->file, type->Name(), e.what());
             }
-            if (slot) ApplyTo(*data_, 0, static_cast<int>(k), *slot, detail::DetachedContext(false));
+            if (slot)
+                ApplyTo(*data_, 0, static_cast<int>(k), *slot, detail::DetachedContext(false));
         }
         return slot.get();
     }
@@ -202,9 +228,13 @@ const Component* TemplateRef::RootPrototype(const std::function<bool(const Recor
 
 SceneObject& Instantiate(const TemplateRef& templ, Scene& scene, Transform* parent) {
     const auto& data = detail::TemplateAccess::Data(templ);
-    if (!data) throw MissingObjectError("[Instantiate] the template is empty (it failed to load)");
+    if (!data)
+        throw MissingObjectError("[Instantiate] the template is empty (it failed to load)");
     if (data->scene)
-        throw std::invalid_argument("[Instantiate] " + data->file + " is a scene file; build it with BuildScene");
+        throw std::invalid_argument("[Instantiate] " + data->file +
+                                    " is a scene file; build it with BuildScene");
+    if (parent && &parent->Object().GetScene() != &scene)
+        throw std::invalid_argument("[Instantiate] the parent belongs to another scene");
     Copy copy = Build(*data, scene, parent);
     SceneObject& root = *copy.objects[0];
     root.SetName(root.Name() + "(Clone)");
@@ -212,17 +242,21 @@ SceneObject& Instantiate(const TemplateRef& templ, Scene& scene, Transform* pare
 }
 
 SceneObject& Instantiate(const TemplateRef& templ, Transform* parent) {
-    if (parent) return Instantiate(templ, parent->Object().GetScene(), parent);
+    if (parent)
+        return Instantiate(templ, parent->Object().GetScene(), parent);
     Engine* engine = Engine::Current();
-    if (!engine) throw std::logic_error("[Instantiate] no engine is running; pass the scene to build in");
+    if (!engine)
+        throw std::logic_error("[Instantiate] no engine is running; pass the scene to build in");
     return Instantiate(templ, engine->GetScene(), nullptr);
 }
 
 std::vector<SceneObject*> BuildScene(const TemplateRef& sceneFile, Scene& scene) {
     const auto& data = detail::TemplateAccess::Data(sceneFile);
-    if (!data) return {};
+    if (!data)
+        return {};
     Copy copy = Build(*data, scene, nullptr);
-    if (!data->scene) return {copy.objects[0]};
+    if (!data->scene)
+        return {copy.objects[0]};
     std::vector<SceneObject*> roots;
     for (int child : data->nodes[0].children) roots.push_back(copy.objects[static_cast<size_t>(child)]);
     return roots;

@@ -29,31 +29,48 @@ Tables& GetTables() {
     return tables;
 }
 
+std::string CppName(std::type_index type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    return name;
+}
+
 }  // namespace
 
 // --- RecordType ----------------------------------------------------------------------------------
 
 const RecordType::FieldEntry* RecordType::FindOwn(std::string_view field) const {
     for (const auto& f : fields_)
-        if (f.name == field) return &f;
+        if (f.name == field)
+            return &f;
     return nullptr;
 }
 
 std::optional<ErasedApplier> RecordType::ReadField(std::string_view field, const nlohmann::json& value,
                                                    const std::string& jsonPath, LoadContext& ctx) const {
-    if (const FieldEntry* own = FindOwn(field)) return own->read(value, jsonPath, ctx);
+    if (const FieldEntry* own = FindOwn(field))
+        return own->read(value, jsonPath, ctx);
     for (const BaseEntry& base : bases_) {
         const RecordType* baseType = registry::Find(base.type);
-        if (!baseType) continue;  // reported below as an unknown field; the registration mistake is the cause
+        if (!baseType)
+            continue;  // reported below as an unknown field; the registration mistake is the cause
         std::vector<std::string> names = baseType->FieldNames();
-        if (std::find(names.begin(), names.end(), field) == names.end()) continue;
+        if (std::find(names.begin(), names.end(), field) == names.end())
+            continue;
         auto inner = baseType->ReadField(field, value, jsonPath, ctx);
-        if (!inner) return std::nullopt;
+        if (!inner)
+            return std::nullopt;
         return [inner = std::move(*inner), toBase = base.toBase](void* self, const ApplyContext& ac) {
             inner(toBase(self), ac);
         };
     }
-    ctx.Error(jsonPath, "unknown field \"" + std::string(field) + "\" of " + name_);
+    std::string message = "unknown field \"" + std::string(field) + "\" of " + name_;
+    for (const BaseEntry& base : bases_)
+        if (!registry::Find(base.type))
+            message += " (its base " + CppName(base.type) + " is not registered)";
+    ctx.Error(jsonPath, message);
     return std::nullopt;
 }
 
@@ -62,8 +79,10 @@ std::vector<ErasedApplier> RecordType::ReadFields(const nlohmann::json& object, 
                                                   const std::vector<std::string_view>& skipKeys) const {
     std::vector<ErasedApplier> out;
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (std::find(skipKeys.begin(), skipKeys.end(), it.key()) != skipKeys.end()) continue;
-        if (auto a = ReadField(it.key(), it.value(), jsonPath + "/" + it.key(), ctx)) out.push_back(std::move(*a));
+        if (std::find(skipKeys.begin(), skipKeys.end(), it.key()) != skipKeys.end())
+            continue;
+        if (auto a = ReadField(it.key(), it.value(), jsonPath + "/" + it.key(), ctx))
+            out.push_back(std::move(*a));
     }
     return out;
 }
@@ -74,7 +93,8 @@ std::vector<std::string> RecordType::FieldNames() const {
     for (const BaseEntry& base : bases_)
         if (const RecordType* baseType = registry::Find(base.type))
             for (auto& n : baseType->FieldNames())
-                if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(std::move(n));
+                if (std::find(out.begin(), out.end(), n) == out.end())
+                    out.push_back(std::move(n));
     return out;
 }
 
@@ -95,7 +115,8 @@ const RecordType* Find(std::type_index type) {
 }
 
 std::string_view NameOf(std::type_index type) {
-    if (const RecordType* r = Find(type)) return r->Name();
+    if (const RecordType* r = Find(type))
+        return r->Name();
     auto& enums = GetTables().enums;
     auto it = enums.find(type);
     return it == enums.end() ? std::string_view{} : std::string_view(it->second.name);
@@ -107,7 +128,9 @@ std::vector<const RecordType*> All() {
     return out;
 }
 
-std::vector<std::string> TakeProblems() { return std::exchange(GetTables().problems, {}); }
+std::vector<std::string> TakeProblems() {
+    return std::exchange(GetTables().problems, {});
+}
 
 const std::vector<std::pair<std::string, long long>>& EnumNames(std::type_index type) {
     static const std::vector<std::pair<std::string, long long>> none;
@@ -133,7 +156,8 @@ void Add(std::unique_ptr<RecordType> type) {
 void AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, long long>> values) {
     auto& t = GetTables();
     if (t.enums.count(type)) {
-        t.problems.push_back("[Registry] enum \"" + name + "\" is registered twice; the first registration stays");
+        t.problems.push_back("[Registry] enum \"" + name +
+                             "\" is registered twice; the first registration stays");
         return;
     }
     t.enums.emplace(type, Tables::Enum{std::move(name), std::move(values)});

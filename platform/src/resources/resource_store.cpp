@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <cxxabi.h>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -11,14 +11,16 @@
 namespace platform {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using detail::StoreAccess;
+using nlohmann::json;
 
 namespace {
 
 constexpr std::uintmax_t MaxFileBytes = 64u << 20;  // far above any real content; a guard against accidents
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 /// A resource path made safe: '/'-separated segments with "." and empty ones dropped, or nullopt with
 /// the reason when it could leave the folder it is relative to.
@@ -40,12 +42,14 @@ std::optional<std::string> CleanPath(std::string_view path, std::string& why) {
         size_t slash = path.find('/');
         std::string_view segment = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (segment.empty() || segment == ".") continue;
+        if (segment.empty() || segment == ".")
+            continue;
         if (segment == "..") {
             why = "\"..\" segments are not allowed";
             return std::nullopt;
         }
-        if (!out.empty()) out += '/';
+        if (!out.empty())
+            out += '/';
         out += segment;
     }
     return out;
@@ -75,8 +79,10 @@ std::string ParseErrorLine(const std::string& file, const std::string& text, con
     // nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: <what>".
     std::string what = e.what();
     if (size_t at = what.find("column "); at != std::string::npos)
-        if (size_t colon = what.find(": ", at); colon != std::string::npos) what = what.substr(colon + 2);
-    return file + ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": bad JSON: " + what;
+        if (size_t colon = what.find(": ", at); colon != std::string::npos)
+            what = what.substr(colon + 2);
+    return file + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+           ": bad JSON: " + what;
 }
 
 std::string CppName(std::type_index type) {
@@ -104,7 +110,8 @@ struct ResourceStore::Impl final : StoreAccess {
     std::unordered_set<std::string> reported;
 
     void Report(const std::string& line) override {
-        if (reported.insert(line).second) log::Write(LogLevel::Error, line);
+        if (reported.insert(line).second)
+            log::Write(LogLevel::Error, line);
     }
 
     Found Resolve(std::string_view resourcePath) override {
@@ -112,7 +119,8 @@ struct ResourceStore::Impl final : StoreAccess {
         auto clean = CleanPath(resourcePath, found.detail);
         if (!clean || clean->empty()) {
             found.kind = Kind::BadPath;
-            if (found.detail.empty()) found.detail = "the path is empty";
+            if (found.detail.empty())
+                found.detail = "the path is empty";
             return found;
         }
         const Entry& e = Load("Resources/" + StripJson(*clean));
@@ -122,15 +130,19 @@ struct ResourceStore::Impl final : StoreAccess {
         return found;
     }
 
-    std::string FileName(const std::string& key) const { return (assetsDir / (key + ".json")).generic_string(); }
+    std::string FileName(const std::string& key) const {
+        return (assetsDir / (key + ".json")).generic_string();
+    }
 
     const Entry& Load(const std::string& key) {
-        if (auto it = files.find(key); it != files.end()) return it->second;
+        if (auto it = files.find(key); it != files.end())
+            return it->second;
         Entry& e = files[key];
         std::string file = FileName(key);
         std::error_code ec;
         fs::path path = assetsDir / (key + ".json");
-        if (!fs::is_regular_file(path, ec)) return e;  // Missing: whoever asked says so in their own words
+        if (!fs::is_regular_file(path, ec))
+            return e;  // Missing: whoever asked says so in their own words
         auto size = fs::file_size(path, ec);
         if (ec || size > MaxFileBytes) {
             e.kind = Kind::Broken;
@@ -145,13 +157,14 @@ struct ResourceStore::Impl final : StoreAccess {
             Report(file + ": cannot be read");
             return e;
         }
-        Parse(text.str(), file, LastSegment(key), key.rfind("Resources/", 0) == 0 ? key.substr(10) : key, e, *this);
+        Parse(text.str(), file, LastSegment(key), key.rfind("Resources/", 0) == 0 ? key.substr(10) : key, e,
+              *this);
         return e;
     }
 
     /// Parses `text` into `e`; every problem goes to `report`.
-    void Parse(const std::string& text, const std::string& file, const std::string& stem, const std::string& path,
-               Entry& e, StoreAccess& report) {
+    void Parse(const std::string& text, const std::string& file, const std::string& stem,
+               const std::string& path, Entry& e, StoreAccess& report) {
         try {
             json root;
             try {
@@ -173,7 +186,8 @@ struct ResourceStore::Impl final : StoreAccess {
                     e.kind = Kind::Data;  // visible from here on, so assets that name it back find it
                     e.data = published;
                 });
-                if (!link) e.kind = Kind::Broken;
+                if (!link)
+                    e.kind = Kind::Broken;
                 return;
             }
             e.templ = std::make_shared<detail::TemplateData>();
@@ -203,13 +217,16 @@ struct ResourceStore::Impl final : StoreAccess {
         fs::path root = assetsDir / "Resources" / *clean;
         std::error_code ec;
         if (!fs::is_directory(root, ec)) {
-            Report("[ResourceStore] no resource folder " + Quoted(folder) + " (" + root.generic_string() + ")");
+            Report("[ResourceStore] no resource folder " + Quoted(folder) + " (" + root.generic_string() +
+                   ")");
             return keys;
         }
         fs::path resources = assetsDir / "Resources";
-        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec),
+             end;
              !ec && it != end; it.increment(ec)) {
-            if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+            if (!it->is_regular_file(ec) || it->path().extension() != ".json")
+                continue;
             std::string relative = it->path().lexically_relative(resources).generic_string();
             keys.push_back("Resources/" + StripJson(relative));
         }
@@ -225,7 +242,9 @@ ResourceStore::ResourceStore(fs::path assetsDir) : impl_(std::make_unique<Impl>(
 
 ResourceStore::~ResourceStore() = default;
 
-const fs::path& ResourceStore::AssetsDir() const { return impl_->assetsDir; }
+const fs::path& ResourceStore::AssetsDir() const {
+    return impl_->assetsDir;
+}
 
 TemplateRef ResourceStore::LoadTemplate(std::string_view path) {
     StoreAccess::Found found = impl_->Resolve(path);
@@ -233,13 +252,19 @@ TemplateRef ResourceStore::LoadTemplate(std::string_view path) {
     switch (found.kind) {
         case StoreAccess::Kind::Template:
         case StoreAccess::Kind::Scene:
-        case StoreAccess::Kind::Loading: return detail::TemplateAccess::Make(found.templ);
+        case StoreAccess::Kind::Loading:
+            return detail::TemplateAccess::Make(found.templ);
         case StoreAccess::Kind::BadPath:
             impl_->Report("[ResourceStore] bad resource path " + Quoted(path) + ": " + found.detail);
             break;
-        case StoreAccess::Kind::Missing: impl_->Report(file + ": no such template"); break;
-        case StoreAccess::Kind::Data: impl_->Report(file + ": is a data asset, not a template"); break;
-        case StoreAccess::Kind::Broken: break;  // its own errors are logged
+        case StoreAccess::Kind::Missing:
+            impl_->Report(file + ": no such template");
+            break;
+        case StoreAccess::Kind::Data:
+            impl_->Report(file + ": is a data asset, not a template");
+            break;
+        case StoreAccess::Kind::Broken:
+            break;  // its own errors are logged
     }
     return {};
 }
@@ -248,7 +273,8 @@ TemplateRef ResourceStore::LoadScene(std::string_view path) {
     std::string why;
     auto clean = CleanPath(path, why);
     if (!clean || clean->empty()) {
-        impl_->Report("[ResourceStore] bad scene path " + Quoted(path) + ": " + (clean ? "the path is empty" : why));
+        impl_->Report("[ResourceStore] bad scene path " + Quoted(path) + ": " +
+                      (clean ? "the path is empty" : why));
         return {};
     }
     std::string key = StripJson(*clean);
@@ -256,10 +282,16 @@ TemplateRef ResourceStore::LoadScene(std::string_view path) {
     switch (e.kind) {
         case StoreAccess::Kind::Template:
         case StoreAccess::Kind::Scene:
-        case StoreAccess::Kind::Loading: return detail::TemplateAccess::Make(e.templ);
-        case StoreAccess::Kind::Missing: impl_->Report(impl_->FileName(key) + ": no such scene"); break;
-        case StoreAccess::Kind::Data: impl_->Report(impl_->FileName(key) + ": is a data asset, not a scene"); break;
-        default: break;
+        case StoreAccess::Kind::Loading:
+            return detail::TemplateAccess::Make(e.templ);
+        case StoreAccess::Kind::Missing:
+            impl_->Report(impl_->FileName(key) + ": no such scene");
+            break;
+        case StoreAccess::Kind::Data:
+            impl_->Report(impl_->FileName(key) + ": is a data asset, not a scene");
+            break;
+        default:
+            break;
     }
     return {};
 }
@@ -268,14 +300,16 @@ std::vector<TemplateRef> ResourceStore::LoadAllTemplates(std::string_view folder
     std::vector<TemplateRef> out;
     for (const std::string& key : impl_->FilesUnder(folder)) {
         const Impl::Entry& e = impl_->Load(key);
-        if (e.kind == StoreAccess::Kind::Template) out.push_back(detail::TemplateAccess::Make(e.templ));
+        if (e.kind == StoreAccess::Kind::Template)
+            out.push_back(detail::TemplateAccess::Make(e.templ));
     }
     return out;
 }
 
 const RecordType* ResourceStore::FindRecordType(std::type_index type) {
     const RecordType* found = registry::Find(type);
-    if (!found) impl_->Report("[ResourceStore] type " + CppName(type) + " is not registered; it has no data assets");
+    if (!found)
+        impl_->Report("[ResourceStore] type " + CppName(type) + " is not registered; it has no data assets");
     return found;
 }
 
@@ -284,15 +318,21 @@ std::optional<DataAssetLink> ResourceStore::LoadDataLink(std::string_view path, 
     std::string file = impl_->FileName("Resources/" + StripJson(std::string(path)));
     switch (found.kind) {
         case StoreAccess::Kind::Data:
-            if (found.data.type->DerivesFrom(type)) return found.data;
+            if (found.data.type->DerivesFrom(type))
+                return found.data;
             impl_->Report(file + ": is a " + found.data.type->Name() + ", not a " + type.Name());
             break;
         case StoreAccess::Kind::BadPath:
             impl_->Report("[ResourceStore] bad resource path " + Quoted(path) + ": " + found.detail);
             break;
-        case StoreAccess::Kind::Missing: impl_->Report(file + ": no such data asset"); break;
-        case StoreAccess::Kind::Broken: break;
-        default: impl_->Report(file + ": is a template, not a data asset"); break;
+        case StoreAccess::Kind::Missing:
+            impl_->Report(file + ": no such data asset");
+            break;
+        case StoreAccess::Kind::Broken:
+            break;
+        default:
+            impl_->Report(file + ": is a template, not a data asset");
+            break;
     }
     return std::nullopt;
 }
@@ -301,7 +341,8 @@ std::vector<DataAssetLink> ResourceStore::LoadAllDataLinks(std::string_view fold
     std::vector<DataAssetLink> out;
     for (const std::string& key : impl_->FilesUnder(folder)) {
         const Impl::Entry& e = impl_->Load(key);
-        if (e.kind == StoreAccess::Kind::Data && e.data.type->DerivesFrom(type)) out.push_back(e.data);
+        if (e.kind == StoreAccess::Kind::Data && e.data.type->DerivesFrom(type))
+            out.push_back(e.data);
     }
     return out;
 }
@@ -310,10 +351,12 @@ std::optional<std::string> ResourceStore::LoadText(std::string_view path) {
     std::string why;
     auto clean = CleanPath(path, why);
     if (!clean || clean->empty()) {
-        impl_->Report("[ResourceStore] bad resource path " + Quoted(path) + ": " + (clean ? "the path is empty" : why));
+        impl_->Report("[ResourceStore] bad resource path " + Quoted(path) + ": " +
+                      (clean ? "the path is empty" : why));
         return std::nullopt;
     }
-    if (auto it = impl_->texts.find(*clean); it != impl_->texts.end()) return it->second;
+    if (auto it = impl_->texts.find(*clean); it != impl_->texts.end())
+        return it->second;
     std::optional<std::string>& cached = impl_->texts[*clean];
 
     fs::path wanted = impl_->assetsDir / "Resources" / *clean;
@@ -326,12 +369,16 @@ std::optional<std::string> ResourceStore::LoadText(std::string_view path) {
         // the order the folder lists its files in.
         std::vector<fs::path> candidates;
         for (fs::directory_iterator it(wanted.parent_path(), ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec) && it->path().stem() == wanted.filename()) candidates.push_back(it->path());
-        auto rank = [](const fs::path& p) { return p.extension() == ".txt" ? 0 : p.extension() == ".json" ? 1 : 2; };
+            if (it->is_regular_file(ec) && it->path().stem() == wanted.filename())
+                candidates.push_back(it->path());
+        auto rank = [](const fs::path& p) {
+            return p.extension() == ".txt" ? 0 : p.extension() == ".json" ? 1 : 2;
+        };
         std::sort(candidates.begin(), candidates.end(), [&](const fs::path& a, const fs::path& b) {
             return rank(a) != rank(b) ? rank(a) < rank(b) : a.filename() < b.filename();
         });
-        if (!candidates.empty()) chosen = candidates.front();
+        if (!candidates.empty())
+            chosen = candidates.front();
     }
     if (chosen.empty()) {
         impl_->Report(wanted.generic_string() + ".*: no such text resource");
@@ -363,7 +410,8 @@ TemplateRef ResourceStore::ParseTemplate(std::string_view text, std::string_view
         log::Write(LogLevel::Error, name + ": is a data asset, not a template");
         return {};
     }
-    return e.templ && e.kind != StoreAccess::Kind::Broken ? detail::TemplateAccess::Make(e.templ) : TemplateRef{};
+    return e.templ && e.kind != StoreAccess::Kind::Broken ? detail::TemplateAccess::Make(e.templ)
+                                                          : TemplateRef{};
 }
 
 }  // namespace platform

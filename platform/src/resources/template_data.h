@@ -42,10 +42,10 @@ struct NodeSpec {
 };
 
 struct TemplateData {
-    std::string path;         ///< the path it was loaded by
-    std::string file;         ///< the file as messages name it
-    std::string defaultName;  ///< the root's name when the node has none: the file's own name
-    bool scene = false;       ///< node 0 is then a holder without an object; its children are the roots
+    std::string path;             ///< the path it was loaded by
+    std::string file;             ///< the file as messages name it
+    std::string defaultName;      ///< the root's name when the node has none: the file's own name
+    bool scene = false;           ///< node 0 is then a holder without an object; its children are the roots
     std::vector<NodeSpec> nodes;  ///< node 0 is the root; parents come before their children
 
     /// Detached root components made by TemplateRef::Prototype, by component index.
@@ -67,7 +67,7 @@ struct TemplateAccess {
 
 /// What reading a template needs from the store.
 class StoreAccess {
-public:
+  public:
     enum class Kind { Missing, BadPath, Broken, Loading, Template, Scene, Data };
     struct Found {
         Kind kind = Kind::Missing;
@@ -80,7 +80,7 @@ public:
     /// Loads (or finds cached) the resource at `resourcePath`.
     virtual Found Resolve(std::string_view resourcePath) = 0;
 
-protected:
+  protected:
     ~StoreAccess() = default;
 };
 
@@ -91,18 +91,19 @@ void ReadTemplate(const nlohmann::json& root, TemplateData& out, StoreAccess& st
 /// Creates a data asset of the type `root["type"]` names and sets its fields; nullopt after reporting.
 /// `publish` is called with the new instance before its fields are read, so assets that refer back
 /// to it find it.
-std::optional<DataAssetLink> ReadDataAsset(const nlohmann::json& root, const std::string& file, StoreAccess& store,
+std::optional<DataAssetLink> ReadDataAsset(const nlohmann::json& root, const std::string& file,
+                                           StoreAccess& store,
                                            const std::function<void(const DataAssetLink&)>& publish);
 
 /// An ApplyContext with no objects: for prototypes (no asset links) and data assets (with them).
 class DetachedContext final : public ApplyContext {
-public:
+  public:
     explicit DetachedContext(bool linksAssets) : linksAssets_(linksAssets) {}
     SceneObject* Object(const ObjectAddress&) const override { return nullptr; }
     Component* ComponentAt(const ObjectAddress&, int) const override { return nullptr; }
     bool LinksAssets() const override { return linksAssets_; }
 
-private:
+  private:
     bool linksAssets_;
 };
 

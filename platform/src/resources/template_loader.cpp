@@ -14,25 +14,35 @@ using nlohmann::json;
 constexpr int MaxDepth = 64;
 const std::string ChildName = "Object";
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 std::string KindName(StoreAccess::Kind kind) {
     switch (kind) {
         case StoreAccess::Kind::Template:
-        case StoreAccess::Kind::Loading: return "a template";
-        case StoreAccess::Kind::Scene: return "a scene";
-        case StoreAccess::Kind::Data: return "a data asset";
-        default: return "nothing";
+        case StoreAccess::Kind::Loading:
+            return "a template";
+        case StoreAccess::Kind::Scene:
+            return "a scene";
+        case StoreAccess::Kind::Data:
+            return "a data asset";
+        default:
+            return "nothing";
     }
 }
 
 // The referencing site's line for a resource that did not resolve to something usable.
 std::string Unusable(const StoreAccess::Found& found, std::string_view resourcePath) {
     switch (found.kind) {
-        case StoreAccess::Kind::Missing: return "asset " + Quoted(resourcePath) + " not found";
-        case StoreAccess::Kind::BadPath: return "bad resource path " + Quoted(resourcePath) + ": " + found.detail;
-        case StoreAccess::Kind::Broken: return "asset " + Quoted(resourcePath) + " could not be loaded";
-        default: return "asset " + Quoted(resourcePath) + " is " + KindName(found.kind);
+        case StoreAccess::Kind::Missing:
+            return "asset " + Quoted(resourcePath) + " not found";
+        case StoreAccess::Kind::BadPath:
+            return "bad resource path " + Quoted(resourcePath) + ": " + found.detail;
+        case StoreAccess::Kind::Broken:
+            return "asset " + Quoted(resourcePath) + " could not be loaded";
+        default:
+            return "asset " + Quoted(resourcePath) + " is " + KindName(found.kind);
     }
 }
 
@@ -51,7 +61,8 @@ struct View {
 std::vector<View> ChildrenOf(const View& v) {
     const NodeSpec& n = v.t->nodes[static_cast<size_t>(v.node)];
     std::vector<View> out;
-    if (n.nested) out = ChildrenOf(View{n.nested.get(), 0, v.Address()});
+    if (n.nested)
+        out = ChildrenOf(View{n.nested.get(), 0, v.Address()});
     for (int c : n.children) out.push_back(View{v.t, c, v.prefix});
     return out;
 }
@@ -76,8 +87,8 @@ std::optional<DataAssetLink> LinkData(LoadContext& ctx, StoreAccess& store, cons
         return std::nullopt;
     }
     if (!found.data.type->DerivesFrom(type)) {
-        ctx.Error(jsonPath, "asset " + Quoted(resourcePath) + " is a " + found.data.type->Name() + ", not a " +
-                                type.Name());
+        ctx.Error(jsonPath, "asset " + Quoted(resourcePath) + " is a " + found.data.type->Name() +
+                                ", not a " + type.Name());
         return std::nullopt;
     }
     return found.data;
@@ -85,14 +96,15 @@ std::optional<DataAssetLink> LinkData(LoadContext& ctx, StoreAccess& store, cons
 
 /// The LoadContext of one template file: errors name the file, object paths resolve in its tree.
 class TemplateReader final : public LoadContext {
-public:
+  public:
     TemplateReader(TemplateData& t, StoreAccess& store) : t_(t), store_(store) {}
 
     void Error(const std::string& jsonPath, std::string_view message) override {
         store_.Report(t_.file + ": " + (jsonPath.empty() ? "" : jsonPath + ": ") + std::string(message));
     }
 
-    std::optional<ObjectAddress> FindObject(const std::string& jsonPath, std::string_view objectPath) override {
+    std::optional<ObjectAddress> FindObject(const std::string& jsonPath,
+                                            std::string_view objectPath) override {
         View at{&t_, 0, {}};
         bool atHolder = t_.scene;  // a scene's node 0 holds the roots and is no object itself
         std::string_view rest = objectPath;
@@ -100,10 +112,12 @@ public:
             size_t slash = rest.find('/');
             std::string_view name = rest.substr(0, slash);
             rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-            if (name.empty() || name == ".") continue;
+            if (name.empty() || name == ".")
+                continue;
             bool found = false;
             for (const View& child : ChildrenOf(at)) {
-                if (child.t->NodeName(child.node) != name) continue;
+                if (child.t->NodeName(child.node) != name)
+                    continue;
                 at = child;
                 found = true;
                 break;
@@ -138,7 +152,8 @@ public:
     /// is left out.
     int AddNode(const json& j, const std::string& path, int parent, int depth) {
         if (!j.is_object()) {
-            Error(path, "expected an object node {\"name\": ..., \"components\": [...]}, got " + ShortDump(j));
+            Error(path,
+                  "expected an object node {\"name\": ..., \"components\": [...]}, got " + ShortDump(j));
             return -1;
         }
         if (depth > MaxDepth) {
@@ -149,36 +164,48 @@ public:
         n.parent = parent;
         n.jsonPath = path;
         if (auto it = j.find("template"); it != j.end()) {
-            n.nested = Nested(*it, path + "/template");
-            if (!n.nested) return -1;  // the child is left out; its error is logged
+            n.nested = Nested(*it, path + "/template",
+                              parent < 0 ? "; an empty object stands in" : "; the child is left out");
+            if (!n.nested)
+                return -1;  // its error is logged
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
             std::string at = path + "/" + key;
             const json& v = it.value();
-            if (key == "template" || key == "components" || key == "children") continue;
-            if (key == "name") n.name = fields::ReadString(v, at, *this);
-            else if (key == "active") n.active = fields::ReadBool(v, at, *this);
-            else if (key == "tag") n.tag = fields::ReadString(v, at, *this);
-            else if (key == "position") n.position = fields::ReadVector3(v, at, *this);
-            else if (key == "rotation") n.rotation = fields::ReadRotation(v, at, *this);
-            else if (key == "scale") n.scale = ReadScale(v, at);
+            if (key == "template" || key == "components" || key == "children")
+                continue;
+            if (key == "name")
+                n.name = fields::ReadString(v, at, *this);
+            else if (key == "active")
+                n.active = fields::ReadBool(v, at, *this);
+            else if (key == "tag")
+                n.tag = fields::ReadString(v, at, *this);
+            else if (key == "position")
+                n.position = fields::ReadVector3(v, at, *this);
+            else if (key == "rotation")
+                n.rotation = fields::ReadRotation(v, at, *this);
+            else if (key == "scale")
+                n.scale = ReadScale(v, at);
             else if (key == "layer") {
-                if (auto layer = fields::ReadInteger(v, at, *this, 0, 31)) n.layer = static_cast<int>(*layer);
+                if (auto layer = fields::ReadInteger(v, at, *this, 0, 31))
+                    n.layer = static_cast<int>(*layer);
             } else {
                 Error(at, "unknown member " + Quoted(key) + " of an object node");
             }
         }
         int index = static_cast<int>(t_.nodes.size());
         t_.nodes.push_back(std::move(n));
-        if (auto it = j.find("components"); it != j.end()) AddComponents(*it, path + "/components", index);
+        if (auto it = j.find("components"); it != j.end())
+            AddComponents(*it, path + "/components", index);
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) {
                 Error(path + "/children", "expected an array of object nodes, got " + ShortDump(*it));
             } else {
                 for (size_t k = 0; k < it->size(); ++k) {
                     int child = AddNode((*it)[k], path + "/children/" + std::to_string(k), index, depth + 1);
-                    if (child >= 0) t_.nodes[static_cast<size_t>(index)].children.push_back(child);
+                    if (child >= 0)
+                        t_.nodes[static_cast<size_t>(index)].children.push_back(child);
                 }
             }
         }
@@ -194,7 +221,7 @@ public:
         pending_.clear();
     }
 
-private:
+  private:
     struct Pending {
         int node;
         size_t spec;
@@ -202,8 +229,10 @@ private:
     };
 
     static std::string ShortDump(const json& j) {
-        if (j.is_object()) return "an object";
-        if (j.is_array()) return "an array";
+        if (j.is_object())
+            return "an object";
+        if (j.is_array())
+            return "an array";
         std::string s = j.dump(-1, ' ', false, json::error_handler_t::replace);
         return s.size() > 60 ? s.substr(0, 60) + "..." : s;
     }
@@ -211,14 +240,16 @@ private:
     std::optional<Vector3> ReadScale(const json& v, const std::string& at) {
         if (v.is_number()) {
             auto s = fields::ReadNumber(v, at, *this, std::numeric_limits<float>::max());
-            if (!s) return std::nullopt;
+            if (!s)
+                return std::nullopt;
             float f = static_cast<float>(*s);
             return Vector3{f, f, f};
         }
         return fields::ReadVector3(v, at, *this);
     }
 
-    std::shared_ptr<const TemplateData> Nested(const json& v, const std::string& at) {
+    std::shared_ptr<const TemplateData> Nested(const json& v, const std::string& at,
+                                               const std::string& outcome) {
         if (!v.is_string()) {
             Error(at, "expected a template path, got " + ShortDump(v));
             return nullptr;
@@ -226,14 +257,17 @@ private:
         const std::string& resourcePath = v.get_ref<const std::string&>();
         StoreAccess::Found found = store_.Resolve(resourcePath);
         switch (found.kind) {
-            case StoreAccess::Kind::Template: return found.templ;
+            case StoreAccess::Kind::Template:
+                return found.templ;
             case StoreAccess::Kind::Loading:
-                Error(at, "template " + Quoted(resourcePath) + " contains itself; the child is left out");
+                Error(at, "template " + Quoted(resourcePath) + " contains itself" + outcome);
                 return nullptr;
             case StoreAccess::Kind::Scene:
-                Error(at, "asset " + Quoted(resourcePath) + " is a scene, not a template; the child is left out");
+                Error(at, "asset " + Quoted(resourcePath) + " is a scene, not a template" + outcome);
                 return nullptr;
-            default: Error(at, Unusable(found, resourcePath) + "; the child is left out"); return nullptr;
+            default:
+                Error(at, Unusable(found, resourcePath) + outcome);
+                return nullptr;
         }
     }
 
@@ -244,7 +278,8 @@ private:
         }
         NodeSpec& n = t_.nodes[static_cast<size_t>(node)];
         std::vector<const RecordType*> inherited;
-        if (n.nested) inherited = n.nested->ComponentTypes(0);
+        if (n.nested)
+            inherited = n.nested->ComponentTypes(0);
         int added = 0;
         for (size_t k = 0; k < list.size(); ++k) {
             const json& entry = list[k];
@@ -266,7 +301,8 @@ private:
             ComponentSpec spec;
             spec.type = type;
             spec.jsonPath = at;
-            if (auto e = entry.find("enabled"); e != entry.end()) spec.enabled = fields::ReadBool(*e, at + "/enabled", *this);
+            if (auto e = entry.find("enabled"); e != entry.end())
+                spec.enabled = fields::ReadBool(*e, at + "/enabled", *this);
             auto same = std::find(inherited.begin(), inherited.end(), type);
             if (same != inherited.end()) {
                 spec.adds = false;
@@ -289,7 +325,7 @@ private:
 
 /// The LoadContext of a data asset file: no objects to refer to.
 class DataReader final : public LoadContext {
-public:
+  public:
     DataReader(const std::string& file, StoreAccess& store) : file_(file), store_(store) {}
 
     void Error(const std::string& jsonPath, std::string_view message) override {
@@ -308,7 +344,7 @@ public:
         return LinkData(*this, store_, jsonPath, resourcePath, type);
     }
 
-private:
+  private:
     const std::string& file_;
     StoreAccess& store_;
 };
@@ -319,17 +355,21 @@ private:
 
 const std::string& TemplateData::NodeName(int i) const {
     const NodeSpec& n = nodes[static_cast<size_t>(i)];
-    if (n.name) return *n.name;
-    if (n.nested) return n.nested->NodeName(0);
+    if (n.name)
+        return *n.name;
+    if (n.nested)
+        return n.nested->NodeName(0);
     return i == 0 ? defaultName : ChildName;
 }
 
 std::vector<const RecordType*> TemplateData::ComponentTypes(int i) const {
     const NodeSpec& n = nodes[static_cast<size_t>(i)];
     std::vector<const RecordType*> out;
-    if (n.nested) out = n.nested->ComponentTypes(0);
+    if (n.nested)
+        out = n.nested->ComponentTypes(0);
     for (const ComponentSpec& c : n.components)
-        if (c.adds) out.push_back(c.type);
+        if (c.adds)
+            out.push_back(c.type);
     return out;
 }
 
@@ -337,8 +377,10 @@ std::pair<const TemplateData*, int> TemplateData::Locate(const ObjectAddress& ad
     const TemplateData* t = this;
     for (size_t k = 0; k < address.size(); ++k) {
         int node = address[k];
-        if (!t || node < 0 || static_cast<size_t>(node) >= t->nodes.size()) return {nullptr, -1};
-        if (k + 1 == address.size()) return {t, node};
+        if (!t || node < 0 || static_cast<size_t>(node) >= t->nodes.size())
+            return {nullptr, -1};
+        if (k + 1 == address.size())
+            return {t, node};
         t = t->nodes[static_cast<size_t>(node)].nested.get();
     }
     return {nullptr, -1};
@@ -352,14 +394,16 @@ void ReadTemplate(const json& root, TemplateData& out, StoreAccess& store) {
         out.scene = true;
         out.nodes.push_back(NodeSpec{});
         for (auto it = root.begin(); it != root.end(); ++it)
-            if (it.key() != "objects") reader.Error("/" + it.key(), "unknown member " + Quoted(it.key()) + " of a scene");
+            if (it.key() != "objects")
+                reader.Error("/" + it.key(), "unknown member " + Quoted(it.key()) + " of a scene");
         const json& objects = root["objects"];
         if (!objects.is_array()) {
             reader.Error("/objects", "expected an array of object nodes");
         } else {
             for (size_t k = 0; k < objects.size(); ++k) {
                 int child = reader.AddNode(objects[k], "/objects/" + std::to_string(k), 0, 1);
-                if (child >= 0) out.nodes[0].children.push_back(child);
+                if (child >= 0)
+                    out.nodes[0].children.push_back(child);
             }
         }
     } else if (reader.AddNode(root, "", -1, 0) < 0) {
@@ -385,8 +429,9 @@ std::optional<DataAssetLink> ReadDataAsset(const json& root, const std::string& 
         return std::nullopt;
     }
     if (type->IsComponent() || type->IsAbstract()) {
-        reader.Error("/type", type->Name() + (type->IsComponent() ? " is a component type; data assets are records"
-                                                                  : " is abstract"));
+        reader.Error("/type",
+                     type->Name() + (type->IsComponent() ? " is a component type; data assets are records"
+                                                         : " is abstract"));
         return std::nullopt;
     }
     DataAssetLink link{type->CreateRecord(), type};
@@ -414,26 +459,32 @@ const nlohmann::json* AssetPath(const nlohmann::json& v, const std::string& path
 
 std::optional<Applier<TemplateRef>> ReadTemplateRef(const nlohmann::json& v, const std::string& path,
                                                     LoadContext& ctx) {
-    if (v.is_null()) return Assign(TemplateRef{});
+    if (v.is_null())
+        return Assign(TemplateRef{});
     const nlohmann::json* asset = AssetPath(v, path, ctx);
-    if (!asset) return std::nullopt;
+    if (!asset)
+        return std::nullopt;
     TemplateRef ref = ctx.LoadTemplate(path + "/asset", asset->get_ref<const std::string&>());
-    if (!ref) return std::nullopt;
+    if (!ref)
+        return std::nullopt;
     // The store keeps every template for the whole run; a weak link lets templates name each other
     // (a car that names its own template) without keeping each other alive.
     std::weak_ptr<const detail::TemplateData> weak = detail::TemplateAccess::Data(ref);
     return [weak](TemplateRef& member, const ApplyContext& ac) {
-        if (!ac.LinksAssets()) return;
+        if (!ac.LinksAssets())
+            return;
         auto strong = weak.lock();
         member = strong ? detail::TemplateAccess::Make(std::move(strong)) : TemplateRef{};
     };
 }
 
-std::optional<DataAssetLink> ReadDataAssetRef(const nlohmann::json& v, const std::string& path, LoadContext& ctx,
-                                              const RecordType& type) {
-    if (v.is_null()) return DataAssetLink{nullptr, &type};
+std::optional<DataAssetLink> ReadDataAssetRef(const nlohmann::json& v, const std::string& path,
+                                              LoadContext& ctx, const RecordType& type) {
+    if (v.is_null())
+        return DataAssetLink{nullptr, &type};
     const nlohmann::json* asset = AssetPath(v, path, ctx);
-    if (!asset) return std::nullopt;
+    if (!asset)
+        return std::nullopt;
     return ctx.LoadDataAsset(path + "/asset", asset->get_ref<const std::string&>(), type);
 }
 

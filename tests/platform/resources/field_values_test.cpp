@@ -16,11 +16,11 @@ using ::testing::ElementsAre;
 
 // One TestProbe on a root with a child "Spawns", its entry completed by `fields`.
 class FieldValues : public ::testing::Test {
-protected:
+  protected:
     TestProbe& Build(const std::string& fields) {
         TemplateRef t = store.ParseTemplate(
-            R"({"name": "Inline", "children": [{"name": "Spawns"}], "components": [{"type": "TestProbe", )" + fields +
-                "}]}",
+            R"({"name": "Inline", "children": [{"name": "Spawns"}], "components": [{"type": "TestProbe", )" +
+                fields + "}]}",
             "inline.json");
         return *Instantiate(t, scene).GetComponent<TestProbe>();
     }
@@ -50,21 +50,28 @@ TEST_F(FieldValues, EachKindReadsItsDocumentedForms) {
         {R"("tint": [0.5, 0.25, 0])", [](const TestProbe& p) { return p.tint == Color(0.5f, 0.25f, 0, 1); }},
         {R"("tint": [0, 0, 0, 0])", [](const TestProbe& p) { return p.tint == Color::Clear(); }},
         {R"("tint": "#ff0080")", [](const TestProbe& p) { return p.tint == Color::FromBytes(255, 0, 128); }},
-        {R"("tint": "#FF000080")", [](const TestProbe& p) { return p.tint == Color::FromBytes(255, 0, 0, 128); }},
+        {R"("tint": "#FF000080")",
+         [](const TestProbe& p) { return p.tint == Color::FromBytes(255, 0, 0, 128); }},
         {R"("mode": "Wild")", [](const TestProbe& p) { return p.mode == TestMode::Wild; }},
         {R"("mode": 3)", [](const TestProbe& p) { return p.mode == TestMode::Wild; }},
         {R"("numbers": [])", [](const TestProbe& p) { return p.numbers.empty(); }},
-        {R"("numbers": [3, 1, 2])", [](const TestProbe& p) { return p.numbers == std::vector<int>{3, 1, 2}; }},
+        {R"("numbers": [3, 1, 2])",
+         [](const TestProbe& p) {
+             return p.numbers == std::vector<int>{3, 1, 2};
+         }},
         {R"("tuning": {"gears": 6})",
          [](const TestProbe& p) { return p.tuning.gears == 6 && p.tuning.grip == TestTuning{}.grip; }},
         {R"("tunings": [{"grip": 2}, {}])",
          [](const TestProbe& p) {
-             return p.tunings.size() == 2 && p.tunings[0].grip == 2 && p.tunings[1].gears == TestTuning{}.gears;
+             return p.tunings.size() == 2 && p.tunings[0].grip == 2 &&
+                    p.tunings[1].gears == TestTuning{}.gears;
          }},
         {R"("target": null, "buddy": null, "prefab": null, "item": null)",
          [](const TestProbe& p) { return !p.target && !p.buddy && !p.prefab && !p.item; }},
-        {R"("target": {"ref": "Spawns"})", [](const TestProbe& p) { return p.target && p.target->Name() == "Spawns"; }},
-        {R"("buddy": {"ref": "", "component": "TestProbe"})", [](const TestProbe& p) { return p.buddy.Get() == &p; }},
+        {R"("target": {"ref": "Spawns"})",
+         [](const TestProbe& p) { return p.target && p.target->Name() == "Spawns"; }},
+        {R"("buddy": {"ref": "", "component": "TestProbe"})",
+         [](const TestProbe& p) { return p.buddy.Get() == &p; }},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.fields);
@@ -92,28 +99,36 @@ TEST_F(FieldValues, BadValuesAreReportedWithTheirPath) {
         {R"("label": 5)", "/components/0/label: expected a string, got 5"},
         {R"("offset": [1, 2])", "/components/0/offset: expected a vector [x, y, z], got [1,2]"},
         {R"("offset": [1, "y", 3])", R"(/components/0/offset/1: expected a number, got "y")"},
-        {R"("turn": {"x": 0})", R"(/components/0/turn: expected Euler angles in degrees [x, y, z], got {"x":0})"},
-        {R"("tint": "#12345")", R"(/components/0/tint: expected a colour "#RRGGBB" or "#RRGGBBAA", got "#12345")"},
-        {R"("tint": "#GG0000")", R"(/components/0/tint: expected a colour "#RRGGBB" or "#RRGGBBAA", got "#GG0000")"},
+        {R"("turn": {"x": 0})",
+         R"(/components/0/turn: expected Euler angles in degrees [x, y, z], got {"x":0})"},
+        {R"("tint": "#12345")",
+         R"(/components/0/tint: expected a colour "#RRGGBB" or "#RRGGBBAA", got "#12345")"},
+        {R"("tint": "#GG0000")",
+         R"(/components/0/tint: expected a colour "#RRGGBB" or "#RRGGBBAA", got "#GG0000")"},
         {R"("tint": [2, 0, 0])", "/components/0/tint/0: colour channel 2 is outside 0...1"},
         {R"("mode": 1)", "/components/0/mode: 1 is not a value of TestMode (Calm, Wild)"},
         {R"("mode": [0])", "/components/0/mode: expected a value name or number of TestMode, got [0]"},
         {R"("numbers": {"a": 1})", R"(/components/0/numbers: expected an array, got {"a":1})"},
         {R"("tuning": 3)", "/components/0/tuning: expected an object, got 3"},
-        {R"("tuning": {"wheels": 4})", R"(/components/0/tuning/wheels: unknown field "wheels" of TestTuning)"},
-        {R"("target": "Spawns")", R"(/components/0/target: expected an object reference {"ref": path}, got "Spawns")"},
+        {R"("tuning": {"wheels": 4})",
+         R"(/components/0/tuning/wheels: unknown field "wheels" of TestTuning)"},
+        {R"("target": "Spawns")",
+         R"(/components/0/target: expected an object reference {"ref": path}, got "Spawns")"},
         {R"("target": {"ref": 5})", "/components/0/target/ref: expected an object path, got 5"},
         {R"("target": {"ref": ".", "component": "TestProbe"})",
          R"(/components/0/target/component: unexpected member "component" in a reference)"},
         {R"("buddy": {"ref": ".", "component": "TestMarker"})",
          "/components/0/buddy/component: TestMarker is not a TestProbe"},
-        {R"("buddy": {"ref": ".", "component": "Nope"})", R"(/components/0/buddy/component: unknown component type "Nope")"},
-        {R"("buddy": {"ref": "Spawns"})", R"(/components/0/buddy/ref: object "Spawns" has no TestProbe component)"},
+        {R"("buddy": {"ref": ".", "component": "Nope"})",
+         R"(/components/0/buddy/component: unknown component type "Nope")"},
+        {R"("buddy": {"ref": "Spawns"})",
+         R"(/components/0/buddy/ref: object "Spawns" has no TestProbe component)"},
         {R"("prefab": "Prefabs/Gadget")",
          R"(/components/0/prefab: expected a resource reference {"asset": "Folder/Name"}, got "Prefabs/Gadget")"},
         {R"("prefab": {"asset": "../x"})",
          R"(/components/0/prefab/asset: bad resource path "../x": ".." segments are not allowed)"},
-        {R"("prefab": {"asset": "Data/Shop/car0"})", R"(/components/0/prefab/asset: asset "Data/Shop/car0" is a data asset)"},
+        {R"("prefab": {"asset": "Data/Shop/car0"})",
+         R"(/components/0/prefab/asset: asset "Data/Shop/car0" is a data asset)"},
         {R"("item": {"asset": "Scenes/Main"})", R"(/components/0/item/asset: asset "Scenes/Main" not found)"},
     };
     for (const BadCase& c : cases) {
@@ -125,7 +140,8 @@ TEST_F(FieldValues, BadValuesAreReportedWithTheirPath) {
 }
 
 TEST_F(FieldValues, ABadListElementStaysDefaultSoIndicesLineUp) {
-    TestProbe& probe = Build(R"("numbers": [1, "x", 3], "points": [{"ref": "Spawns"}, {"ref": "Gone"}, {"ref": "."}])");
+    TestProbe& probe =
+        Build(R"("numbers": [1, "x", 3], "points": [{"ref": "Spawns"}, {"ref": "Gone"}, {"ref": "."}])");
     EXPECT_THAT(probe.numbers, ElementsAre(1, 0, 3));
     ASSERT_EQ(probe.points.size(), 3u);
     EXPECT_NE(probe.points[0], nullptr);

@@ -13,7 +13,7 @@ using namespace platform;
 using ::testing::ElementsAre;
 
 class Instantiation : public ::testing::Test {
-protected:
+  protected:
     TestProbe& ProbeAt(SceneObject& root, std::string_view path) {
         Transform* t = path.empty() ? &root.GetTransform() : root.GetTransform().Find(path);
         EXPECT_NE(t, nullptr) << path;
@@ -125,8 +125,10 @@ TEST_F(Instantiation, BaseFieldsAreInheritedAndAbstractTypesRefused) {
     EXPECT_EQ(racer->lane, 2);
     EXPECT_EQ(racer->spawn, &root.GetTransform());
     EXPECT_EQ(root.Components().size(), 1u);
-    EXPECT_THAT(capture.Texts(LogLevel::Error),
-                ElementsAre("racer.json: /components/1/type: TestBaseAgent is abstract; name one of its concrete types"));
+    EXPECT_THAT(
+        capture.Texts(LogLevel::Error),
+        ElementsAre(
+            "racer.json: /components/1/type: TestBaseAgent is abstract; name one of its concrete types"));
 }
 
 TEST_F(Instantiation, PrototypesReadTemplateValuesWithoutBuilding) {
@@ -153,13 +155,20 @@ TEST_F(Instantiation, ScenesBuildEveryRootWithoutRenaming) {
     ASSERT_EQ(roots.size(), 2u);
     EXPECT_EQ(roots[0]->Name(), "Manager");
     EXPECT_EQ(roots[1]->Name(), "World");
-    EXPECT_EQ(roots[0]->GetComponent<TestProbe>()->target, &roots[1]->GetTransform().Find("Ground")->Object());
+    EXPECT_EQ(roots[0]->GetComponent<TestProbe>()->target,
+              &roots[1]->GetTransform().Find("Ground")->Object());
     EXPECT_THROW(Instantiate(main, scene), std::invalid_argument);
 }
 
-TEST_F(Instantiation, AnEmptyTemplateThrowsTheMissingObjectError) {
+TEST_F(Instantiation, MisuseThrowsAndBuildsNothing) {
     EXPECT_THROW(Instantiate(TemplateRef{}, scene), MissingObjectError);
     EXPECT_TRUE(BuildScene(TemplateRef{}, scene).empty());
+    Scene other;
+    SceneObject& foreign = other.CreateObject("Foreign");
+    EXPECT_THROW(Instantiate(store.LoadTemplate("Prefabs/Gadget"), scene, &foreign.GetTransform()),
+                 std::invalid_argument);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+    EXPECT_EQ(other.ObjectCount(), 1u);
 }
 
 TEST_F(Instantiation, TemplatesMayLinkToThemselves) {
@@ -176,8 +185,10 @@ TEST_F(Instantiation, ATemplateThatNestsItselfLosesOnlyThatChild) {
     EXPECT_EQ(b->ChildCount(), 1);
     EXPECT_NE(b->Find("Stays"), nullptr);
     std::string file = std::string(HOLDRACE_TEST_DATA) + "/templates/Resources/Loop/B.json";
-    EXPECT_THAT(capture.Texts(LogLevel::Error),
-                ElementsAre(file + ": /children/0/template: template \"Loop/A\" contains itself; the child is left out"));
+    EXPECT_THAT(
+        capture.Texts(LogLevel::Error),
+        ElementsAre(file +
+                    ": /children/0/template: template \"Loop/A\" contains itself; the child is left out"));
 }
 
 }  // namespace

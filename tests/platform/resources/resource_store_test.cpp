@@ -17,7 +17,7 @@ const std::string Root = std::string(HOLDRACE_TEST_DATA) + "/templates";
 const std::string Broken = Root + "/Resources/Broken/";
 
 class Store : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::string> Paths(const std::vector<TemplateRef>& refs) {
         std::vector<std::string> out;
         for (const TemplateRef& r : refs) out.push_back(r.Path());
@@ -41,10 +41,12 @@ TEST_F(Store, EveryLoadErrorIsOneLineNamingTheFileAndPath) {
     const ErrorCase cases[] = {
         {"Broken/Nope", false, Broken + "Nope.json: no such template"},
         {"Broken/BadJson", false,
-         Broken + "BadJson.json: line 3, column 40: bad JSON: syntax error while parsing object key - unexpected ','; "
+         Broken + "BadJson.json: line 3, column 40: bad JSON: syntax error while parsing object key - "
+                  "unexpected ','; "
                   "expected string literal"},
         {"Broken/Array", false,
-         Broken + "Array.json: expected an object node, a scene {\"objects\": [...]} or a data asset {\"type\": ...} "
+         Broken + "Array.json: expected an object node, a scene {\"objects\": [...]} or a data asset "
+                  "{\"type\": ...} "
                   "at the top level"},
         {"Broken/UnknownType", false,
          Broken + "UnknownType.json: /children/0/components/0/type: unknown component type \"NoSuchThing\""},
@@ -55,18 +57,21 @@ TEST_F(Store, EveryLoadErrorIsOneLineNamingTheFileAndPath) {
         {"Broken/BrokenRef", false,
          Broken + "BrokenRef.json: /components/0/target/ref: no object \"Spawns/Missing\" in this template"},
         {"Broken/MissingComponent", false,
-         Broken + "MissingComponent.json: /components/0/marker/ref: object \"Plain\" has no TestMarker component"},
+         Broken +
+             "MissingComponent.json: /components/0/marker/ref: object \"Plain\" has no TestMarker component"},
         {"Broken/UnknownAsset", false,
          Broken + "UnknownAsset.json: /components/0/prefab/asset: asset \"Prefabs/Nope\" not found"},
         {"Broken/WrongAssetKind", false,
          Broken + "WrongAssetKind.json: /components/0/item/asset: asset \"Prefabs/Gadget\" is a template"},
         {"Broken/MissingNested", false,
-         Broken + "MissingNested.json: /children/0/template: asset \"Prefabs/Gone\" not found; the child is left out"},
+         Broken + "MissingNested.json: /children/0/template: asset \"Prefabs/Gone\" not found; the child is "
+                  "left out"},
         {"Broken/BadEnum", false,
          Broken + "BadEnum.json: /components/0/mode: \"Furious\" is not a value of TestMode (Calm, Wild)"},
         {"Broken/BadLayer", false, Broken + "BadLayer.json: /layer: integer 40 is out of range (0 to 31)"},
         {"Broken/BadData", true, Broken + "BadData.json: /price: expected an integer, got \"free\""},
-        {"Broken/UnknownData", true, Broken + "UnknownData.json: /type: unknown data asset type \"NoSuchRecord\""},
+        {"Broken/UnknownData", true,
+         Broken + "UnknownData.json: /type: unknown data asset type \"NoSuchRecord\""},
         {"Prefabs/Gadget", true, Root + "/Resources/Prefabs/Gadget.json: is a template, not a data asset"},
         {"Data/Shop/car0", false, Root + "/Resources/Data/Shop/car0.json: is a data asset, not a template"},
     };
@@ -75,8 +80,10 @@ TEST_F(Store, EveryLoadErrorIsOneLineNamingTheFileAndPath) {
         ResourceStore fresh{Root};
         log::Capture lines;
         for (int attempt = 0; attempt < 2; ++attempt) {  // asking again must not repeat the error
-            if (c.dataAsset) fresh.LoadData<TestShopItem>(c.resource);
-            else fresh.LoadTemplate(c.resource);
+            if (c.dataAsset)
+                fresh.LoadData<TestShopItem>(c.resource);
+            else
+                fresh.LoadTemplate(c.resource);
         }
         EXPECT_THAT(lines.Texts(LogLevel::Error), ElementsAre(c.line));
     }
@@ -101,8 +108,8 @@ TEST_F(Store, AMissingNestedTemplateSkipsOnlyThatChild) {
 }
 
 TEST_F(Store, PathsMayNotLeaveTheResourcesFolder) {
-    for (const char* path : {"/etc/passwd", "../Resources/Prefabs/Probe", "Prefabs/../../Scenes/Main", "Prefabs\\Probe",
-                             "C:/Prefabs/Probe", ""}) {
+    for (const char* path : {"/etc/passwd", "../Resources/Prefabs/Probe", "Prefabs/../../Scenes/Main",
+                             "Prefabs\\Probe", "C:/Prefabs/Probe", ""}) {
         SCOPED_TRACE(path);
         capture.Clear();
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -131,7 +138,8 @@ TEST_F(Store, EachFileIsOneSharedInstance) {
 
 TEST_F(Store, FoldersListTemplatesOfAllDepthsSortedByPath) {
     EXPECT_THAT(Paths(store.LoadAllTemplates("Prefabs/Levels/")),
-                ElementsAre("Prefabs/Levels/Deco", "Prefabs/Levels/Extra/L5", "Prefabs/Levels/L10", "Prefabs/Levels/L2"));
+                ElementsAre("Prefabs/Levels/Deco", "Prefabs/Levels/Extra/L5", "Prefabs/Levels/L10",
+                            "Prefabs/Levels/L2"));
     EXPECT_THAT(Paths(store.LoadAllTemplates<TestLevel>("Prefabs/Levels")),
                 ElementsAre("Prefabs/Levels/Extra/L5", "Prefabs/Levels/L10", "Prefabs/Levels/L2"));
     EXPECT_TRUE(capture.Texts(LogLevel::Error).empty());
@@ -146,7 +154,8 @@ TEST_F(Store, DataAssetsOfATypeIncludeDerivedTypes) {
     ASSERT_EQ(special.size(), 1u);
     EXPECT_EQ(special[0]->name, "Kart") << "fields registered on the base";
     EXPECT_EQ(special[0]->bonus, 5);
-    EXPECT_EQ(std::static_pointer_cast<TestShopItem>(special[0]), store.LoadData<TestShopItem>("Data/Shop/car2_special"));
+    EXPECT_EQ(std::static_pointer_cast<TestShopItem>(special[0]),
+              store.LoadData<TestShopItem>("Data/Shop/car2_special"));
 }
 
 TEST_F(Store, AMissingFolderIsEmptyAndSaysSoOnce) {
