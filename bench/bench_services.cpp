@@ -33,7 +33,8 @@ void BM_PumpEnqueueAndRun(benchmark::State& state) {
         threads.emplace_back([&] {
             for (;;) {
                 go.arrive_and_wait();
-                if (stop.load()) return;
+                if (stop.load())
+                    return;
                 for (int i = 0; i < kBatch / producers; ++i) pump.Enqueue([&executed] { ++executed; });
             }
         });
@@ -71,7 +72,8 @@ void BM_VirtualClockFrame(benchmark::State& state) {
     std::atomic<int64_t> ticks{0};
     for (int i = 0; i < state.range(0); ++i) service.Create([&ticks] { ticks.fetch_add(1); }, i % 100, 100);
     for (auto _ : state) clock.Advance(16666667);
-    state.counters["ticks/frame"] = benchmark::Counter(static_cast<double>(ticks.load()) / state.iterations());
+    state.counters["ticks/frame"] =
+        benchmark::Counter(static_cast<double>(ticks.load()) / state.iterations());
 }
 BENCHMARK(BM_VirtualClockFrame)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
 

@@ -26,7 +26,8 @@ protected:
 
     InvokePump::Action Numbered(int producer, int n) {
         return [this, producer, n] {
-            if (!pump.IsOwnerThread()) offOwner.fetch_add(1);
+            if (!pump.IsOwnerThread())
+                offOwner.fetch_add(1);
             seen[producer].push_back(n);
             ++executed;
         };
@@ -65,7 +66,8 @@ TEST_F(ThreadingPumpContention, ThrowingActionsLoseNothingElse) {
             start.arrive_and_wait();
             for (int n = 0; n < kPerProducer; ++n) {
                 pump.Enqueue(Numbered(p, n));
-                if (n % 500 == 0) pump.Enqueue([] { throw std::runtime_error("bad action"); });
+                if (n % 500 == 0)
+                    pump.Enqueue([] { throw std::runtime_error("bad action"); });
             }
         });
     }
@@ -102,7 +104,8 @@ TEST(ThreadingPumpHandOff, BlockedWorkersAreReleasedAfterTheOwnerRunsTheirWork) 
                 ran.Wait();
                 ok = value == 1;  // the owner's write is visible once released
             }
-            if (ok) completed.fetch_add(1);
+            if (ok)
+                completed.fetch_add(1);
             exited.fetch_add(1);
         });
     }

@@ -35,7 +35,8 @@ std::vector<Tick> ExpectedTicks(const std::vector<TimerPlan>& plan, int64_t unti
     for (int i = 0; i < static_cast<int>(plan.size()); ++i) {
         for (int64_t t = plan[i].dueMs; t <= untilMs; t += plan[i].periodMs) {
             all.emplace_back(t, i);
-            if (plan[i].periodMs == 0) break;
+            if (plan[i].periodMs == 0)
+                break;
         }
     }
     std::sort(all.begin(), all.end());
@@ -61,7 +62,8 @@ protected:
         for (int i = 0; i < static_cast<int>(plan.size()); ++i) {
             timers.Create(
                 [this, i] {
-                    if (std::this_thread::get_id() == mainThread) onMainThread.fetch_add(1);
+                    if (std::this_thread::get_id() == mainThread)
+                        onMainThread.fetch_add(1);
                     std::lock_guard lock(mutex);
                     ticks.push_back({i, clock.NowNs() / kMs});
                 },
@@ -89,8 +91,11 @@ TEST_F(ThreadingVirtualBarrier, TicksDeliveredThroughThePumpRunInTheFrameTheyBec
     int frame = 0;
     const std::vector<int64_t> dues = {5, 16, 17, 100, 101};
     for (int i = 0; i < static_cast<int>(dues.size()); ++i) {
-        timers.Create([&mainPump, &delivered, &frame, i] { mainPump.Enqueue([&, i] { delivered.push_back({i, frame}); }); },
-                      dues[i], 0);
+        timers.Create(
+            [&mainPump, &delivered, &frame, i] {
+                mainPump.Enqueue([&, i] { delivered.push_back({i, frame}); });
+            },
+            dues[i], 0);
     }
     for (frame = 1; frame <= 10; ++frame) {
         clock.Advance(kFrameNs);
@@ -141,7 +146,8 @@ TEST(ThreadingRealTimers, NoTickStartsAfterDisposeReturns) {
         for (int i = 0; i < kTimers; ++i) {
             handles.push_back(timers.Create(
                 [&, i] {
-                    if (started[i].fetch_add(1) == 0 && firstTicks.fetch_add(1) + 1 == kTimers) allTicked.Set();
+                    if (started[i].fetch_add(1) == 0 && firstTicks.fetch_add(1) + 1 == kTimers)
+                        allTicked.Set();
                 },
                 0, 1));
         }
@@ -174,7 +180,8 @@ TEST(ThreadingRealTimers, CreateAndDisposeFromManyThreadsWhileTicking) {
         threads.emplace_back([&] {
             for (int i = 0; i < 200; ++i) {
                 Timer timer = timers.Create([&] { ticks.fetch_add(1); }, i % 3, i % 2);
-                if (i % 4 != 1) timer.Dispose();  // keeps 50 periodic timers per thread
+                if (i % 4 != 1)
+                    timer.Dispose();  // keeps 50 periodic timers per thread
             }
         });
     }

@@ -45,10 +45,10 @@ public:
 private:
     const std::thread::id owner_;
     mutable std::mutex mutex_;
-    std::vector<Action> queue_;        // guarded by mutex_
-    std::vector<Action> batch_;        // owner thread only: the batch being run; keeps its capacity
-    std::atomic<size_t> pending_{0};   // size of queue_, readable without the lock
-    bool running_ = false;             // owner thread only
+    std::vector<Action> queue_;       // guarded by mutex_
+    std::vector<Action> batch_;       // owner thread only: the batch being run; keeps its capacity
+    std::atomic<size_t> pending_{0};  // size of queue_, readable without the lock
+    bool running_ = false;            // owner thread only
 };
 
 }  // namespace platform

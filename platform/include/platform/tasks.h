@@ -118,8 +118,8 @@ public:
             return {};
         }
 
-        double waitSeconds = 0;        // what the last suspension asked for
-        std::exception_ptr failure;    // an exception that left the body
+        double waitSeconds = 0;      // what the last suspension asked for
+        std::exception_ptr failure;  // an exception that left the body
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -39,7 +39,7 @@ private:
 };
 
 struct TimerServiceSettings {
-    int workerThreads = 2;      ///< worker threads started with the service (at least 1)
+    int workerThreads = 2;  ///< worker threads started with the service (at least 1)
     /// The pool adds a thread when a tick is due and every worker is busy (blocked ticks hold theirs),
     /// up to this many.
     int maxWorkerThreads = 16;

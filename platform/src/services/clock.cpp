@@ -26,8 +26,10 @@ void SplitFloor(int64_t value, int64_t divisor, int64_t& quotient, int64_t& rema
 
 int64_t SecondsToNs(double seconds) {
     const double ns = std::round(seconds * 1e9);
-    if (ns >= 9.2233720368547748e18) return INT64_MAX;
-    if (ns <= -9.2233720368547748e18) return INT64_MIN;
+    if (ns >= 9.2233720368547748e18)
+        return INT64_MAX;
+    if (ns <= -9.2233720368547748e18)
+        return INT64_MIN;
     return static_cast<int64_t>(ns);
 }
 
@@ -73,7 +75,8 @@ DateTime DateTime::AddNs(int64_t ns) const {
 }
 
 DateTime DateTime::AddSeconds(double seconds) const {
-    if (std::isnan(seconds)) return *this;
+    if (std::isnan(seconds))
+        return *this;
     return AddNs(SecondsToNs(seconds));
 }
 
@@ -84,7 +87,9 @@ double DateTime::SecondsSince(DateTime earlier) const {
 
 // --- Clock ---------------------------------------------------------------------------------------------
 
-DateTime Clock::UtcNow() const { return DateTime::FromUnixNs(services::SaturatingAdd(StartUnixNs(), NowNs())); }
+DateTime Clock::UtcNow() const {
+    return DateTime::FromUnixNs(services::SaturatingAdd(StartUnixNs(), NowNs()));
+}
 
 DateTime Clock::LocalNow() const {
     const int64_t unixNs = services::SaturatingAdd(StartUnixNs(), NowNs());
@@ -107,20 +112,25 @@ int32_t RealClock::LocalOffsetAt(int64_t unixNs) const {
     SplitFloor(unixNs, kNsPerSecond, seconds, subNs);
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
-    if (localtime_r(&t, &local) == nullptr) return 0;
+    if (localtime_r(&t, &local) == nullptr)
+        return 0;
     return static_cast<int32_t>(local.tm_gmtoff);
 }
 
 // --- VirtualClock --------------------------------------------------------------------------------------
 
-VirtualClock::VirtualClock(VirtualClockSettings settings) : Clock(settings.startUnixNs), settings_(settings) {}
+VirtualClock::VirtualClock(VirtualClockSettings settings)
+    : Clock(settings.startUnixNs), settings_(settings) {}
 
 VirtualClock::~VirtualClock() {
     std::lock_guard lock(advanceMutex_);
-    if (!drivers_.empty()) log::Error("[VirtualClock] destroyed while {0} timer service(s) still use it", drivers_.size());
+    if (!drivers_.empty())
+        log::Error("[VirtualClock] destroyed while {0} timer service(s) still use it", drivers_.size());
 }
 
-int32_t VirtualClock::LocalOffsetAt(int64_t) const { return settings_.utcOffsetSeconds; }
+int32_t VirtualClock::LocalOffsetAt(int64_t) const {
+    return settings_.utcOffsetSeconds;
+}
 
 void VirtualClock::ShiftWallClock(int64_t ns) {
     int64_t current = startUnixNs_.load(std::memory_order_acquire);
@@ -131,7 +141,8 @@ void VirtualClock::ShiftWallClock(int64_t ns) {
 
 void VirtualClock::Attach(Driven& driven) {
     std::lock_guard lock(advanceMutex_);
-    if (std::find(drivers_.begin(), drivers_.end(), &driven) == drivers_.end()) drivers_.push_back(&driven);
+    if (std::find(drivers_.begin(), drivers_.end(), &driven) == drivers_.end())
+        drivers_.push_back(&driven);
 }
 
 void VirtualClock::Detach(Driven& driven) {
@@ -164,14 +175,17 @@ void VirtualClock::Advance(int64_t ns) {
                 slot = *due;
             }
         }
-        if (next == nullptr) break;
+        if (next == nullptr)
+            break;
         if (ran >= settings_.maxTicksPerAdvance) {
-            log::Error("[VirtualClock::Advance] stopped after {0} ticks in one advance; timers keep creating "
-                       "ticks due at once",
-                       ran);
+            log::Error(
+                "[VirtualClock::Advance] stopped after {0} ticks in one advance; timers keep creating "
+                "ticks due at once",
+                ran);
             break;
         }
-        if (slot.dueNs > NowNs()) nowNs_.store(slot.dueNs, std::memory_order_release);
+        if (slot.dueNs > NowNs())
+            nowNs_.store(slot.dueNs, std::memory_order_release);
         next->RunDue(slot, settings_.stallLimitMs);
     }
     nowNs_.store(target, std::memory_order_release);

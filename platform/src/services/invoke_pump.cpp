@@ -30,7 +30,8 @@ size_t InvokePump::Run() {
         return 0;
     }
     // An Enqueue that returned before this call has published a non-zero count.
-    if (pending_.load(std::memory_order_acquire) == 0) return 0;
+    if (pending_.load(std::memory_order_acquire) == 0)
+        return 0;
     {
         std::lock_guard lock(mutex_);
         batch_.swap(queue_);  // queue_ takes over the batch's spare capacity
@@ -44,7 +45,8 @@ size_t InvokePump::Run() {
         // The rest of the batch goes back ahead of whatever was queued while it ran.
         {
             std::lock_guard lock(mutex_);
-            queue_.insert(queue_.begin(), std::make_move_iterator(batch_.begin() + static_cast<ptrdiff_t>(next) + 1),
+            queue_.insert(queue_.begin(),
+                          std::make_move_iterator(batch_.begin() + static_cast<ptrdiff_t>(next) + 1),
                           std::make_move_iterator(batch_.end()));
             pending_.store(queue_.size(), std::memory_order_release);
         }

@@ -55,18 +55,24 @@ bool IsUnreadable(int code) {
 
 /// Binds `text` with its exact length; empty text binds as empty text, never as NULL.
 int BindText(sqlite3_stmt* s, int index, std::string_view text) {
-    if (text.size() > static_cast<size_t>(INT_MAX)) return SQLITE_TOOBIG;
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        return SQLITE_TOOBIG;
     return sqlite3_bind_text(s, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
                              SQLITE_TRANSIENT);
 }
 
 const char* StorageName(int type) {
     switch (type) {
-        case SQLITE_INTEGER: return "integer";
-        case SQLITE_FLOAT: return "floating-point value";
-        case SQLITE_TEXT: return "text";
-        case SQLITE_BLOB: return "blob";
-        default: return "null";
+        case SQLITE_INTEGER:
+            return "integer";
+        case SQLITE_FLOAT:
+            return "floating-point value";
+        case SQLITE_TEXT:
+            return "text";
+        case SQLITE_BLOB:
+            return "blob";
+        default:
+            return "null";
     }
 }
 
@@ -89,13 +95,16 @@ std::filesystem::path MoveAside(const std::filesystem::path& file) {
     for (int n = 2; fs::exists(target, ec) || fs::exists(target.string() + "-wal", ec); ++n)
         target = base + "-" + std::to_string(n);
     fs::rename(file, target, ec);
-    if (ec) return {};
+    if (ec)
+        return {};
     for (const char* side : {"-wal", "-shm"}) {
         const fs::path from = file.string() + side;
-        if (!fs::exists(from, ec)) continue;
+        if (!fs::exists(from, ec))
+            continue;
         fs::rename(from, target.string() + side, ec);
         // A journal left beside a new store would be replayed into it.
-        if (ec) fs::remove(from, ec);
+        if (ec)
+            fs::remove(from, ec);
     }
     return target;
 }
@@ -116,8 +125,8 @@ struct KeyValueStore::Db {
         auto db = std::make_unique<Db>();
         db->persistent = persistent;
         sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(path.c_str(), &raw,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         db->handle.reset(raw);
         if (rc != SQLITE_OK) {
             error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -134,23 +143,27 @@ struct KeyValueStore::Db {
             // WAL with a sync per commit: a committed write survives a killed process and a power cut.
             std::string mode;
             rc = db->QueryText("PRAGMA journal_mode=WAL", mode);
-            if (rc != SQLITE_OK) return fail(rc);
+            if (rc != SQLITE_OK)
+                return fail(rc);
             if (mode != "wal") {
                 error = "journal mode " + mode + " instead of wal";
                 return SQLITE_CANTOPEN;
             }
             rc = sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK) return fail(rc);
+            if (rc != SQLITE_OK)
+                return fail(rc);
             std::string check;
             rc = db->QueryText("PRAGMA quick_check", check);
-            if (rc != SQLITE_OK) return fail(rc);
+            if (rc != SQLITE_OK)
+                return fail(rc);
             if (check != "ok") {
                 error = "integrity check: " + check;
                 return SQLITE_CORRUPT;
             }
         }
         rc = sqlite3_exec(raw, kCreateTable, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(rc);
+        if (rc != SQLITE_OK)
+            return fail(rc);
         // A table "prefs" of another shape makes these fail: the file is not a store of ours.
         for (auto [sql, statement] : {std::pair{kSelect, &db->select}, std::pair{kUpsert, &db->upsert},
                                       std::pair{kDelete, &db->remove}}) {
@@ -170,7 +183,8 @@ struct KeyValueStore::Db {
         sqlite3_stmt* raw = nullptr;
         int rc = sqlite3_prepare_v2(handle.get(), sql, -1, &raw, nullptr);
         Statement s(raw);
-        if (rc != SQLITE_OK) return rc;
+        if (rc != SQLITE_OK)
+            return rc;
         rc = sqlite3_step(raw);
         if (rc == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(raw, 0);
@@ -194,15 +208,17 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& dataDir) {
     fs::create_directories(dataDir, ec);
     std::string error;
     int rc = ec ? SQLITE_CANTOPEN : Db::Open(file.string(), true, db_, error);
-    if (ec) error = ec.message();
+    if (ec)
+        error = ec.message();
     if (rc != SQLITE_OK && IsUnreadable(rc)) {
         db_.reset();
         const fs::path aside = MoveAside(file);
         if (aside.empty()) {
             error += "; it could not be moved aside";
         } else {
-            log::Warning("[KeyValueStore] {0} is not a readable store ({1}); moved it to {2} and starting empty",
-                         file.string(), error, aside.string());
+            log::Warning(
+                "[KeyValueStore] {0} is not a readable store ({1}); moved it to {2} and starting empty",
+                file.string(), error, aside.string());
             rc = Db::Open(file.string(), true, db_, error);
         }
     }
@@ -220,7 +236,9 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& dataDir) {
 
 KeyValueStore::~KeyValueStore() = default;
 
-bool KeyValueStore::IsPersistent() const { return db_ && db_->persistent; }
+bool KeyValueStore::IsPersistent() const {
+    return db_ && db_->persistent;
+}
 
 namespace {
 
@@ -228,9 +246,11 @@ namespace {
 enum class Lookup { Missing, Found, Failed };
 
 Lookup Find(sqlite3* db, sqlite3_stmt* select, std::string_view key, int& kind, int& storage) {
-    if (BindText(select, 1, key) != SQLITE_OK) return Lookup::Failed;
+    if (BindText(select, 1, key) != SQLITE_OK)
+        return Lookup::Failed;
     const int rc = sqlite3_step(select);
-    if (rc == SQLITE_DONE) return Lookup::Missing;
+    if (rc == SQLITE_DONE)
+        return Lookup::Missing;
     if (rc != SQLITE_ROW) {
         log::Error("[KeyValueStore] reading '{0}' failed: {1}", key, sqlite3_errmsg(db));
         return Lookup::Failed;
@@ -242,32 +262,41 @@ Lookup Find(sqlite3* db, sqlite3_stmt* select, std::string_view key, int& kind, 
 
 int ExpectedStorage(PrefKind kind) {
     switch (kind) {
-        case PrefKind::Integer: return SQLITE_INTEGER;
-        case PrefKind::Float: return SQLITE_FLOAT;
-        case PrefKind::Text: return SQLITE_TEXT;
+        case PrefKind::Integer:
+            return SQLITE_INTEGER;
+        case PrefKind::Float:
+            return SQLITE_FLOAT;
+        case PrefKind::Text:
+            return SQLITE_TEXT;
     }
     return SQLITE_NULL;
 }
 
 /// True when the row found is of `wanted` kind and intact; a damaged row is logged.
 bool RowIs(PrefKind wanted, std::string_view key, int kind, int storage) {
-    if (kind != static_cast<int>(wanted)) return false;
-    if (storage == ExpectedStorage(wanted)) return true;
-    log::Warning("[KeyValueStore] entry '{0}' is damaged (kind {1} holds a {2}); reading the fallback", key, kind,
-                 StorageName(storage));
+    if (kind != static_cast<int>(wanted))
+        return false;
+    if (storage == ExpectedStorage(wanted))
+        return true;
+    log::Warning("[KeyValueStore] entry '{0}' is damaged (kind {1} holds a {2}); reading the fallback", key,
+                 kind, StorageName(storage));
     return false;
 }
 
 }  // namespace
 
-bool KeyValueStore::HasKey(std::string_view key) const { return KindOf(key).has_value(); }
+bool KeyValueStore::HasKey(std::string_view key) const {
+    return KindOf(key).has_value();
+}
 
 std::optional<PrefKind> KeyValueStore::KindOf(std::string_view key) const {
     std::lock_guard lock(mutex_);
-    if (!db_) return std::nullopt;
+    if (!db_)
+        return std::nullopt;
     StatementUse use(db_->select.get());
     int kind = 0, storage = 0;
-    if (Find(db_->get(), use.get(), key, kind, storage) != Lookup::Found) return std::nullopt;
+    if (Find(db_->get(), use.get(), key, kind, storage) != Lookup::Found)
+        return std::nullopt;
     if (kind < 0 || kind > 2) {
         log::Warning("[KeyValueStore] entry '{0}' has an unknown kind {1}", key, kind);
         return std::nullopt;
@@ -277,15 +306,18 @@ std::optional<PrefKind> KeyValueStore::KindOf(std::string_view key) const {
 
 int32_t KeyValueStore::GetInt(std::string_view key, int32_t fallback) const {
     std::lock_guard lock(mutex_);
-    if (!db_) return fallback;
+    if (!db_)
+        return fallback;
     StatementUse use(db_->select.get());
     int kind = 0, storage = 0;
-    if (Find(db_->get(), use.get(), key, kind, storage) != Lookup::Found) return fallback;
-    if (!RowIs(PrefKind::Integer, key, kind, storage)) return fallback;
+    if (Find(db_->get(), use.get(), key, kind, storage) != Lookup::Found)
+        return fallback;
+    if (!RowIs(PrefKind::Integer, key, kind, storage))
+        return fallback;
     const sqlite3_int64 value = sqlite3_column_int64(use.get(), 1);
     if (value < INT32_MIN || value > INT32_MAX) {
-        log::Warning("[KeyValueStore] entry '{0}' holds {1}, beyond a 32-bit integer; reading the fallback", key,
-                     value);
+        log::Warning("[KeyValueStore] entry '{0}' holds {1}, beyond a 32-bit integer; reading the fallback",
+                     key, value);
         return fallback;
     }
     return static_cast<int32_t>(value);
@@ -293,21 +325,27 @@ int32_t KeyValueStore::GetInt(std::string_view key, int32_t fallback) const {
 
 float KeyValueStore::GetFloat(std::string_view key, float fallback) const {
     std::lock_guard lock(mutex_);
-    if (!db_) return fallback;
+    if (!db_)
+        return fallback;
     StatementUse use(db_->select.get());
     int kind = 0, storage = 0;
-    if (Find(db_->get(), use.get(), key, kind, storage) != Lookup::Found) return fallback;
-    if (!RowIs(PrefKind::Float, key, kind, storage)) return fallback;
+    if (Find(db_->get(), use.get(), key, kind, storage) != Lookup::Found)
+        return fallback;
+    if (!RowIs(PrefKind::Float, key, kind, storage))
+        return fallback;
     return static_cast<float>(sqlite3_column_double(use.get(), 1));
 }
 
 std::string KeyValueStore::GetString(std::string_view key, std::string_view fallback) const {
     std::lock_guard lock(mutex_);
-    if (!db_) return std::string(fallback);
+    if (!db_)
+        return std::string(fallback);
     StatementUse use(db_->select.get());
     int kind = 0, storage = 0;
-    if (Find(db_->get(), use.get(), key, kind, storage) != Lookup::Found) return std::string(fallback);
-    if (!RowIs(PrefKind::Text, key, kind, storage)) return std::string(fallback);
+    if (Find(db_->get(), use.get(), key, kind, storage) != Lookup::Found)
+        return std::string(fallback);
+    if (!RowIs(PrefKind::Text, key, kind, storage))
+        return std::string(fallback);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(use.get(), 1));
     const int bytes = sqlite3_column_bytes(use.get(), 1);
     return text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
@@ -319,11 +357,16 @@ template <class BindValue>
 bool Write(sqlite3* db, sqlite3_stmt* upsert, std::string_view key, PrefKind kind, BindValue bindValue) {
     StatementUse use(upsert);
     int rc = BindText(upsert, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 2, static_cast<int>(kind));
-    if (rc == SQLITE_OK) rc = bindValue(upsert);
-    if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
-    if (rc == SQLITE_DONE) return true;
-    log::Error("[KeyValueStore] writing '{0}' failed: {1}", key, rc == SQLITE_TOOBIG ? "too big" : sqlite3_errmsg(db));
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(upsert, 2, static_cast<int>(kind));
+    if (rc == SQLITE_OK)
+        rc = bindValue(upsert);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(upsert);
+    if (rc == SQLITE_DONE)
+        return true;
+    log::Error("[KeyValueStore] writing '{0}' failed: {1}", key,
+               rc == SQLITE_TOOBIG ? "too big" : sqlite3_errmsg(db));
     return false;
 }
 
@@ -331,7 +374,8 @@ bool Write(sqlite3* db, sqlite3_stmt* upsert, std::string_view key, PrefKind kin
 
 bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
     std::lock_guard lock(mutex_);
-    if (!db_) return false;
+    if (!db_)
+        return false;
     return Write(db_->get(), db_->upsert.get(), key, PrefKind::Integer,
                  [&](sqlite3_stmt* s) { return sqlite3_bind_int64(s, 3, value); });
 }
@@ -342,25 +386,30 @@ bool KeyValueStore::SetFloat(std::string_view key, float value) {
         return false;
     }
     std::lock_guard lock(mutex_);
-    if (!db_) return false;
+    if (!db_)
+        return false;
     return Write(db_->get(), db_->upsert.get(), key, PrefKind::Float,
                  [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 3, static_cast<double>(value)); });
 }
 
 bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
     std::lock_guard lock(mutex_);
-    if (!db_) return false;
+    if (!db_)
+        return false;
     return Write(db_->get(), db_->upsert.get(), key, PrefKind::Text,
                  [&](sqlite3_stmt* s) { return BindText(s, 3, value); });
 }
 
 bool KeyValueStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(mutex_);
-    if (!db_) return false;
+    if (!db_)
+        return false;
     StatementUse use(db_->remove.get());
     int rc = BindText(use.get(), 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(use.get());
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(use.get());
+    if (rc == SQLITE_DONE)
+        return true;
     log::Error("[KeyValueStore] deleting '{0}' failed: {1}", key, sqlite3_errmsg(db_->get()));
     return false;
 }

@@ -18,14 +18,16 @@ bool& InTimerTick() {
 }
 
 void BlockTicket(TickTicket* ticket) {
-    if (ticket == nullptr) return;
+    if (ticket == nullptr)
+        return;
     std::lock_guard lock(ticket->mutex);
     ++ticket->blocked;
     ticket->cv.notify_all();
 }
 
 void UnblockTicket(TickTicket* ticket) {
-    if (ticket == nullptr) return;
+    if (ticket == nullptr)
+        return;
     std::lock_guard lock(ticket->mutex);
     --ticket->blocked;
 }
@@ -36,7 +38,8 @@ bool WaitSettled(TickTicket& ticket, int64_t stallLimitMs) {
         ticket.cv.wait(lock, [&] { return ticket.SettledLocked(); });
         return true;
     }
-    if (ticket.cv.wait_for(lock, std::chrono::milliseconds(stallLimitMs), [&] { return ticket.SettledLocked(); }))
+    if (ticket.cv.wait_for(lock, std::chrono::milliseconds(stallLimitMs),
+                           [&] { return ticket.SettledLocked(); }))
         return true;
     ticket.released = true;
     return false;
@@ -48,7 +51,9 @@ BlockingWaitScope::BlockingWaitScope() : tick_(services::CurrentTicket()) {
     services::BlockTicket(static_cast<services::TickTicket*>(tick_));
 }
 
-BlockingWaitScope::~BlockingWaitScope() { services::UnblockTicket(static_cast<services::TickTicket*>(tick_)); }
+BlockingWaitScope::~BlockingWaitScope() {
+    services::UnblockTicket(static_cast<services::TickTicket*>(tick_));
+}
 
 struct AutoResetEvent::Waiter {
     services::TickTicket* ticket;  // the virtual-clock tick that waits, if any
@@ -61,7 +66,8 @@ void AutoResetEvent::Set() {
     std::lock_guard lock(mutex_);
     if (Waiter* w = first_) {
         first_ = w->next;
-        if (first_ == nullptr) last_ = nullptr;
+        if (first_ == nullptr)
+            last_ = nullptr;
         w->released = true;
         services::UnblockTicket(w->ticket);  // the barrier may count on the tick from now on
         cv_.notify_all();
@@ -75,9 +81,13 @@ void AutoResetEvent::Reset() {
     signalled_ = false;
 }
 
-void AutoResetEvent::Wait() { Take(-1); }
+void AutoResetEvent::Wait() {
+    Take(-1);
+}
 
-bool AutoResetEvent::WaitFor(int64_t milliseconds) { return Take(milliseconds > 0 ? milliseconds : 0); }
+bool AutoResetEvent::WaitFor(int64_t milliseconds) {
+    return Take(milliseconds > 0 ? milliseconds : 0);
+}
 
 bool AutoResetEvent::Take(int64_t milliseconds) {
     std::unique_lock lock(mutex_);
@@ -85,7 +95,8 @@ bool AutoResetEvent::Take(int64_t milliseconds) {
         signalled_ = false;
         return true;
     }
-    if (milliseconds == 0) return false;
+    if (milliseconds == 0)
+        return false;
     Waiter self{services::CurrentTicket()};
     (last_ ? last_->next : first_) = &self;
     last_ = &self;
@@ -94,7 +105,8 @@ bool AutoResetEvent::Take(int64_t milliseconds) {
         cv_.wait(lock, [&] { return self.released; });
         return true;
     }
-    if (cv_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return self.released; })) return true;
+    if (cv_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return self.released; }))
+        return true;
     // Timed out: leave the queue; nobody else will unblock the tick.
     Waiter** link = &first_;
     Waiter* previous = nullptr;
@@ -103,7 +115,8 @@ bool AutoResetEvent::Take(int64_t milliseconds) {
         link = &(*link)->next;
     }
     *link = self.next;
-    if (last_ == &self) last_ = previous;
+    if (last_ == &self)
+        last_ = previous;
     services::UnblockTicket(self.ticket);
     return false;
 }

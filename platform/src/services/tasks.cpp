@@ -21,7 +21,8 @@ struct TaskEntry {
     /// Lets go of the task or destroys the routine frame. Re-entry from a frame's destructors is harmless.
     void Release() {
         task.reset();
-        if (Routine::Handle h = std::exchange(routine, {})) h.destroy();
+        if (Routine::Handle h = std::exchange(routine, {}))
+            h.destroy();
     }
 };
 
@@ -57,7 +58,8 @@ void Resume(detail::TaskEntry& entry, double now) {
         entry.Release();
         return;
     }
-    entry.wakeAt = promise.waitSeconds > 0 ? now + promise.waitSeconds : -std::numeric_limits<double>::infinity();
+    entry.wakeAt =
+        promise.waitSeconds > 0 ? now + promise.waitSeconds : -std::numeric_limits<double>::infinity();
 }
 
 }  // namespace
@@ -65,12 +67,16 @@ void Resume(detail::TaskEntry& entry, double now) {
 // --- TaskRoutine ---------------------------------------------------------------------------------------
 
 void TaskRoutine::Stop() {
-    if (!entry_ || !entry_->running) return;
+    if (!entry_ || !entry_->running)
+        return;
     entry_->running = false;
-    if (!entry_->executing) entry_->Release();
+    if (!entry_->executing)
+        entry_->Release();
 }
 
-bool TaskRoutine::IsRunning() const { return entry_ && entry_->running; }
+bool TaskRoutine::IsRunning() const {
+    return entry_ && entry_->running;
+}
 
 // --- TaskCollection ------------------------------------------------------------------------------------
 
@@ -86,7 +92,8 @@ TaskCollection& TaskCollection::Add(std::shared_ptr<ITask> task) {
 bool TaskCollection::MoveNext() {
     while (current_ < tasks_.size()) {
         const std::shared_ptr<ITask> task = tasks_[current_];  // a step may Add and move the vector
-        if (task->MoveNext()) return true;
+        if (task->MoveNext())
+            return true;
         ++current_;
     }
     return false;
@@ -99,13 +106,17 @@ void TaskCollection::Reset() {
 
 // --- WaitSecondsTask -----------------------------------------------------------------------------------
 
-WaitSecondsTask::WaitSecondsTask(double seconds, std::function<void()> callback, std::function<double()> gameTime)
+WaitSecondsTask::WaitSecondsTask(double seconds, std::function<void()> callback,
+                                 std::function<double()> gameTime)
     : seconds_(seconds > 0 ? seconds : 0), callback_(std::move(callback)), gameTime_(std::move(gameTime)) {}
 
 double WaitSecondsTask::Now() const {
-    if (gameTime_) return gameTime_();
-    if (TaskScheduler* scheduler = TaskScheduler::Current()) return scheduler->GameTime();
-    throw std::logic_error("WaitSecondsTask advanced outside a TaskScheduler tick and without a game-time source");
+    if (gameTime_)
+        return gameTime_();
+    if (TaskScheduler* scheduler = TaskScheduler::Current())
+        return scheduler->GameTime();
+    throw std::logic_error(
+        "WaitSecondsTask advanced outside a TaskScheduler tick and without a game-time source");
 }
 
 bool WaitSecondsTask::MoveNext() {
@@ -115,35 +126,42 @@ bool WaitSecondsTask::MoveNext() {
             step_ = 1;
             return true;
         case 1:
-            if (Now() < endTime_) return true;
+            if (Now() < endTime_)
+                return true;
             step_ = 2;  // before the callback, so a throwing callback still ends the task
-            if (callback_) callback_();
+            if (callback_)
+                callback_();
             return false;
         default:
             return false;
     }
 }
 
-void WaitSecondsTask::Reset() { log::Warning("[WaitSecondsTask::Reset] a wait task cannot be reset"); }
+void WaitSecondsTask::Reset() {
+    log::Warning("[WaitSecondsTask::Reset] a wait task cannot be reset");
+}
 
 // --- Routine -------------------------------------------------------------------------------------------
 
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = std::exchange(other.handle_, {});
     }
     return *this;
 }
 
 Routine::~Routine() {
-    if (handle_) handle_.destroy();
+    if (handle_)
+        handle_.destroy();
 }
 
 // --- TaskScheduler -------------------------------------------------------------------------------------
 
 TaskScheduler::TaskScheduler(GameTimeSource gameTime) : gameTime_(std::move(gameTime)) {
-    if (!gameTime_) log::Error("[TaskScheduler] created without a game-time source; game time reads 0");
+    if (!gameTime_)
+        log::Error("[TaskScheduler] created without a game-time source; game time reads 0");
 }
 
 TaskScheduler::~TaskScheduler() {
@@ -158,15 +176,19 @@ TaskScheduler::~TaskScheduler() {
     }
 }
 
-double TaskScheduler::GameTime() const { return gameTime_ ? gameTime_() : 0.0; }
+double TaskScheduler::GameTime() const {
+    return gameTime_ ? gameTime_() : 0.0;
+}
 
-TaskScheduler* TaskScheduler::Current() { return t_ticking; }
+TaskScheduler* TaskScheduler::Current() {
+    return t_ticking;
+}
 
 bool TaskScheduler::Admit(detail::TaskEntry& entry, std::weak_ptr<const void> owner, const char* operation) {
     // A weak pointer that never had an owner and one whose owner has gone both read as expired; only
     // the second shares ownership with anything.
-    const bool givenOwner = owner.owner_before(std::weak_ptr<const void>()) ||
-                            std::weak_ptr<const void>().owner_before(owner);
+    const bool givenOwner =
+        owner.owner_before(std::weak_ptr<const void>()) || std::weak_ptr<const void>().owner_before(owner);
     if (givenOwner && owner.expired()) {
         log::Warning("[TaskScheduler::{0}] refused a task whose owner is already gone", operation);
         return false;
@@ -182,7 +204,8 @@ TaskRoutine TaskScheduler::Run(std::shared_ptr<ITask> task, std::weak_ptr<const 
         return TaskRoutine();
     }
     auto entry = std::make_shared<detail::TaskEntry>();
-    if (!Admit(*entry, std::move(owner), "Run")) return TaskRoutine();
+    if (!Admit(*entry, std::move(owner), "Run"))
+        return TaskRoutine();
     entry->task = std::move(task);
     incoming_.push_back(entry);
     return TaskRoutine(std::move(entry));
@@ -194,10 +217,12 @@ TaskRoutine TaskScheduler::Start(Routine routine, std::weak_ptr<const void> owne
         return TaskRoutine();
     }
     auto entry = std::make_shared<detail::TaskEntry>();
-    if (!Admit(*entry, std::move(owner), "Start")) return TaskRoutine();
+    if (!Admit(*entry, std::move(owner), "Start"))
+        return TaskRoutine();
     entry->routine = std::exchange(routine.handle_, {});
     Resume(*entry, GameTime());
-    if (entry->running) incoming_.push_back(entry);
+    if (entry->running)
+        incoming_.push_back(entry);
     return TaskRoutine(std::move(entry));
 }
 
@@ -209,7 +234,8 @@ void TaskScheduler::Tick() {
     ticking_ = true;
     TaskScheduler* const outer = std::exchange(t_ticking, this);
 
-    active_.insert(active_.end(), std::make_move_iterator(incoming_.begin()), std::make_move_iterator(incoming_.end()));
+    active_.insert(active_.end(), std::make_move_iterator(incoming_.begin()),
+                   std::make_move_iterator(incoming_.end()));
     incoming_.clear();
     const double now = GameTime();
     // Only the entries present now; tasks started during this pass wait in incoming_.
@@ -225,14 +251,16 @@ void TaskScheduler::Tick() {
 }
 
 void TaskScheduler::Step(detail::TaskEntry& entry, double now) {
-    if (!entry.running) return;
+    if (!entry.running)
+        return;
     if (entry.hasOwner && entry.owner.expired()) {
         entry.running = false;
         entry.Release();
         return;
     }
     if (entry.routine) {
-        if (now >= entry.wakeAt) Resume(entry, now);
+        if (now >= entry.wakeAt)
+            Resume(entry, now);
         return;
     }
     bool more = false;
@@ -243,8 +271,10 @@ void TaskScheduler::Step(detail::TaskEntry& entry, double now) {
         LogFailure(std::current_exception());
     }
     entry.executing = false;
-    if (!more) entry.running = false;
-    if (!entry.running) entry.Release();
+    if (!more)
+        entry.running = false;
+    if (!entry.running)
+        entry.Release();
 }
 
 void TaskScheduler::Compact() {

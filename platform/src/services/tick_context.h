@@ -36,14 +36,16 @@ bool WaitSettled(TickTicket& ticket, int64_t stallLimitMs);
 /// Adds with saturation at the int64 limits.
 inline int64_t SaturatingAdd(int64_t a, int64_t b) {
     int64_t out;
-    if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT64_MAX : INT64_MIN;
+    if (__builtin_add_overflow(a, b, &out))
+        return b > 0 ? INT64_MAX : INT64_MIN;
     return out;
 }
 
 /// Whole milliseconds to nanoseconds, saturating.
 inline int64_t MsToNs(int64_t ms) {
     int64_t out;
-    if (__builtin_mul_overflow(ms, int64_t{1000000}, &out)) return ms > 0 ? INT64_MAX : INT64_MIN;
+    if (__builtin_mul_overflow(ms, int64_t{1000000}, &out))
+        return ms > 0 ? INT64_MAX : INT64_MIN;
     return out;
 }
 

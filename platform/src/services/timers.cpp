@@ -24,12 +24,13 @@ struct TimerState {
     bool busy = false;                // a tick is queued or running
     bool oneShot = false;
     int64_t periodNs = 0;
-    uint64_t sequence = 0;            // creation order, for ties between equal due times
+    uint64_t sequence = 0;  // creation order, for ties between equal due times
     std::shared_ptr<std::atomic<int64_t>> activeCount;
 
     /// Marks the timer disposed once. Caller holds `mutex`.
     void DisposeLocked() {
-        if (disposed) return;
+        if (disposed)
+            return;
         disposed = true;
         activeCount->fetch_sub(1, std::memory_order_acq_rel);
     }
@@ -46,7 +47,8 @@ struct Pending {
 
 /// Min-heap order on (due time, creation sequence).
 bool Later(const Pending& a, const Pending& b) {
-    if (a.dueNs != b.dueNs) return a.dueNs > b.dueNs;
+    if (a.dueNs != b.dueNs)
+        return a.dueNs > b.dueNs;
     return a.state->sequence > b.state->sequence;
 }
 
@@ -79,10 +81,12 @@ public:
         {
             std::lock_guard lock(mutex_);
             for (int i = 0; i < settings_.workerThreads; ++i) SpawnWorkerLocked();
-            if (virtual_ == nullptr) scheduler_ = std::thread([self = shared_from_this()] { self->SchedulerLoop(); });
+            if (virtual_ == nullptr)
+                scheduler_ = std::thread([self = shared_from_this()] { self->SchedulerLoop(); });
         }
         // The clock's lock comes before ours (Advance holds it while calling in), so never under ours.
-        if (virtual_ != nullptr) virtual_->Attach(*this);
+        if (virtual_ != nullptr)
+            virtual_->Attach(*this);
     }
 
     bool IsVirtual() const { return virtual_ != nullptr; }
@@ -119,7 +123,8 @@ public:
     }
 
     void Shutdown() {
-        if (virtual_ != nullptr) virtual_->Detach(*this);  // waits for an Advance in progress
+        if (virtual_ != nullptr)
+            virtual_->Detach(*this);  // waits for an Advance in progress
         std::vector<TimerService::Callback> released;
         {
             std::lock_guard lock(mutex_);
@@ -127,7 +132,8 @@ public:
             for (Pending& p : heap_) {
                 std::lock_guard stateLock(p.state->mutex);
                 p.state->DisposeLocked();
-                if (!p.state->busy) released.push_back(std::move(p.state->callback));
+                if (!p.state->busy)
+                    released.push_back(std::move(p.state->callback));
             }
             heap_.clear();
             for (Job& job : jobs_) {  // queued ticks (one-shots have no heap entry): skipped by the workers
@@ -138,19 +144,22 @@ public:
         released.clear();  // captured objects die outside every lock
         schedulerCv_.notify_all();
         workersCv_.notify_all();
-        if (scheduler_.joinable()) scheduler_.join();
+        if (scheduler_.joinable())
+            scheduler_.join();
 
         std::unique_lock lock(mutex_);
         const auto allExited = [&] {
             return std::all_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.exited; });
         };
-        if (!exitedCv_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(0, settings_.shutdownWaitMs)),
-                                allExited)) {
+        if (!exitedCv_.wait_for(
+                lock, std::chrono::milliseconds(std::max<int64_t>(0, settings_.shutdownWaitMs)), allExited)) {
             int left = 0;
             for (Worker& w : workers_)
-                if (!w.exited) ++left;
-            log::Warning("[TimerService] {0} timer tick(s) still running at shutdown; leaving their threads behind",
-                         left);
+                if (!w.exited)
+                    ++left;
+            log::Warning(
+                "[TimerService] {0} timer tick(s) still running at shutdown; leaving their threads behind",
+                left);
         }
         std::vector<std::thread> toJoin;
         for (Worker& w : workers_) {
@@ -169,7 +178,8 @@ public:
     std::optional<VirtualClock::DueSlot> NextDue() override {
         std::lock_guard lock(mutex_);
         DropDisposedTopLocked();
-        if (heap_.empty()) return std::nullopt;
+        if (heap_.empty())
+            return std::nullopt;
         return VirtualClock::DueSlot{heap_.front().dueNs, heap_.front().state->sequence};
     }
 
@@ -178,13 +188,16 @@ public:
         {
             std::lock_guard lock(mutex_);
             DropDisposedTopLocked();
-            if (heap_.empty() || heap_.front().dueNs != slot.dueNs || heap_.front().state->sequence != slot.sequence)
+            if (heap_.empty() || heap_.front().dueNs != slot.dueNs ||
+                heap_.front().state->sequence != slot.sequence)
                 return;
             Pending due = PopLocked();
-            if (!FireLocked(due, slot.dueNs, ticket)) return;
+            if (!FireLocked(due, slot.dueNs, ticket))
+                return;
             inFlight_.push_back(ticket);
         }
-        if (!services::WaitSettled(*ticket, stallLimitMs)) WarnStalled(stallLimitMs);
+        if (!services::WaitSettled(*ticket, stallLimitMs))
+            WarnStalled(stallLimitMs);
     }
 
     void Settle(int64_t stallLimitMs) override {
@@ -198,14 +211,16 @@ public:
             waiting = inFlight_;
         }
         for (const auto& ticket : waiting)
-            if (!services::WaitSettled(*ticket, stallLimitMs)) WarnStalled(stallLimitMs);
+            if (!services::WaitSettled(*ticket, stallLimitMs))
+                WarnStalled(stallLimitMs);
     }
 
 private:
     static void WarnStalled(int64_t stallLimitMs) {
-        log::Warning("[VirtualClock::Advance] a timer tick still runs after {0} ms without declaring a blocking "
-                     "wait; going on without it",
-                     stallLimitMs);
+        log::Warning(
+            "[VirtualClock::Advance] a timer tick still runs after {0} ms without declaring a blocking "
+            "wait; going on without it",
+            stallLimitMs);
     }
 
     void PushLocked(Pending p) {
@@ -227,7 +242,8 @@ private:
                 std::lock_guard stateLock(heap_.front().state->mutex);
                 disposed = heap_.front().state->disposed;
             }
-            if (!disposed) return;
+            if (!disposed)
+                return;
             PopLocked();
         }
     }
@@ -239,7 +255,8 @@ private:
         bool queued = false;
         {
             std::lock_guard stateLock(state.mutex);
-            if (state.disposed) return false;
+            if (state.disposed)
+                return false;
             if (!state.busy) {
                 state.busy = true;
                 queued = true;
@@ -256,9 +273,8 @@ private:
             int64_t next = services::SaturatingAdd(due.dueNs, state.periodNs);
             if (next <= nowNs && state.periodNs > 0) {  // late: skip to the first slot after now
                 const int64_t missed = (nowNs - due.dueNs) / state.periodNs + 1;
-                next = services::SaturatingAdd(due.dueNs, missed > INT64_MAX / state.periodNs
-                                                              ? INT64_MAX
-                                                              : missed * state.periodNs);
+                next = services::SaturatingAdd(
+                    due.dueNs, missed > INT64_MAX / state.periodNs ? INT64_MAX : missed * state.periodNs);
             }
             PushLocked({next, due.state});
         }
@@ -297,7 +313,8 @@ private:
             ++idleWorkers_;
             workersCv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
             --idleWorkers_;
-            if (jobs_.empty()) break;  // stopping with nothing left to do
+            if (jobs_.empty())
+                break;  // stopping with nothing left to do
             Job job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();
@@ -318,7 +335,8 @@ private:
                 state.busy = false;
                 released = std::move(state.callback);
             } else {
-                if (state.oneShot) state.DisposeLocked();
+                if (state.oneShot)
+                    state.DisposeLocked();
                 run = true;
             }
         }
@@ -336,7 +354,8 @@ private:
             services::InTimerTick() = false;
             std::lock_guard lock(state.mutex);
             state.busy = false;
-            if (state.disposed) released = std::move(state.callback);
+            if (state.disposed)
+                released = std::move(state.callback);
         }
         if (job.ticket) {
             std::lock_guard lock(job.ticket->mutex);
@@ -367,15 +386,18 @@ private:
 }  // namespace detail
 
 void Timer::Dispose() {
-    if (!state_) return;
+    if (!state_)
+        return;
     TimerService::Callback released;  // declared before the lock, so it dies after the unlock
     std::lock_guard lock(state_->mutex);
     state_->DisposeLocked();
-    if (!state_->busy) released = std::move(state_->callback);
+    if (!state_->busy)
+        released = std::move(state_->callback);
 }
 
 bool Timer::IsActive() const {
-    if (!state_) return false;
+    if (!state_)
+        return false;
     std::lock_guard lock(state_->mutex);
     return !state_->disposed;
 }
@@ -385,14 +407,20 @@ TimerService::TimerService(Clock& clock, TimerServiceSettings settings)
     core_->Start();
 }
 
-TimerService::~TimerService() { core_->Shutdown(); }
+TimerService::~TimerService() {
+    core_->Shutdown();
+}
 
 Timer TimerService::Create(Callback callback, int64_t dueMs, int64_t periodMs) {
     return core_->Create(std::move(callback), dueMs, periodMs);
 }
 
-size_t TimerService::ActiveCount() const { return core_->ActiveCount(); }
+size_t TimerService::ActiveCount() const {
+    return core_->ActiveCount();
+}
 
-bool TimerService::IsVirtual() const { return core_->IsVirtual(); }
+bool TimerService::IsVirtual() const {
+    return core_->IsVirtual();
+}
 
 }  // namespace platform

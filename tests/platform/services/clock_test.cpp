@@ -116,13 +116,16 @@ TEST(VirtualClockTime, DefaultStartIsTheSameOnEveryMachine) {
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) saved_ = old, hadOld_ = true;
+        if (const char* old = std::getenv("TZ"))
+            saved_ = old, hadOld_ = true;
         setenv("TZ", tz, 1);
         tzset();
     }
     ~ScopedTimeZone() {
-        if (hadOld_) setenv("TZ", saved_.c_str(), 1);
-        else unsetenv("TZ");
+        if (hadOld_)
+            setenv("TZ", saved_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 

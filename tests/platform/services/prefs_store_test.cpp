@@ -42,17 +42,20 @@ protected:
     std::vector<fs::path> AsideFiles() const {
         const auto isAside = [](const std::string& name) {
             const std::string prefix = "prefs.sqlite3.corrupt-";
-            if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 15) return false;
+            if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 15)
+                return false;
             const std::string stamp = name.substr(prefix.size(), 15);
             for (size_t i = 0; i < stamp.size(); ++i)
-                if (i == 8 ? stamp[i] != '-' : !std::isdigit(static_cast<unsigned char>(stamp[i]))) return false;
+                if (i == 8 ? stamp[i] != '-' : !std::isdigit(static_cast<unsigned char>(stamp[i])))
+                    return false;
             const std::string rest = name.substr(prefix.size() + 15);
             return rest.empty() || (rest.size() > 1 && rest[0] == '-' &&
                                     rest.find_first_not_of("0123456789", 1) == std::string::npos);
         };
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(dir))
-            if (isAside(e.path().filename().string())) out.push_back(e.path());
+            if (isAside(e.path().filename().string()))
+                out.push_back(e.path());
         return out;
     }
     /// Runs SQL on the file directly, as another program would.
@@ -71,26 +74,35 @@ protected:
 TEST_F(PrefsOnDisk, EveryKindRoundTripsAcrossAReopen) {
     const std::vector<int32_t> ints = {std::numeric_limits<int32_t>::min(), -1, 0, 7,
                                        std::numeric_limits<int32_t>::max()};
-    const std::vector<float> floats = {std::numeric_limits<float>::lowest(), -0.5f, 0.1f,
-                                       std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
+    const std::vector<float> floats = {std::numeric_limits<float>::lowest(),
+                                       -0.5f,
+                                       0.1f,
+                                       std::numeric_limits<float>::denorm_min(),
+                                       std::numeric_limits<float>::max(),
                                        std::numeric_limits<float>::infinity()};
-    const std::vector<std::string> texts = {"", "Player", "Ünïcødé 🚗", std::string("a\0b", 3), std::string(10000, 'x')};
+    const std::vector<std::string> texts = {"", "Player", "Ünïcødé 🚗", std::string("a\0b", 3),
+                                            std::string(10000, 'x')};
     {
         KeyValueStore store(dir);
         ASSERT_TRUE(store.IsPersistent());
         EXPECT_EQ(store.FilePath(), File());
-        for (size_t i = 0; i < ints.size(); ++i) ASSERT_TRUE(store.SetInt("int" + std::to_string(i), ints[i]));
-        for (size_t i = 0; i < floats.size(); ++i) ASSERT_TRUE(store.SetFloat("float" + std::to_string(i), floats[i]));
-        for (size_t i = 0; i < texts.size(); ++i) ASSERT_TRUE(store.SetString("text" + std::to_string(i), texts[i]));
+        for (size_t i = 0; i < ints.size(); ++i)
+            ASSERT_TRUE(store.SetInt("int" + std::to_string(i), ints[i]));
+        for (size_t i = 0; i < floats.size(); ++i)
+            ASSERT_TRUE(store.SetFloat("float" + std::to_string(i), floats[i]));
+        for (size_t i = 0; i < texts.size(); ++i)
+            ASSERT_TRUE(store.SetString("text" + std::to_string(i), texts[i]));
     }
     KeyValueStore store(dir);
-    for (size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(store.GetInt("int" + std::to_string(i), 12345), ints[i]);
+    for (size_t i = 0; i < ints.size(); ++i)
+        EXPECT_EQ(store.GetInt("int" + std::to_string(i), 12345), ints[i]);
     for (size_t i = 0; i < floats.size(); ++i) {
         const float read = store.GetFloat("float" + std::to_string(i), 12345.f);
         EXPECT_EQ(read, floats[i]);
         EXPECT_EQ(std::signbit(read), std::signbit(floats[i]));
     }
-    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(store.GetString("text" + std::to_string(i), "fallback"), texts[i]);
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(store.GetString("text" + std::to_string(i), "fallback"), texts[i]);
     EXPECT_EQ(store.KindOf("int0"), PrefKind::Integer);
     EXPECT_EQ(store.KindOf("float0"), PrefKind::Float);
     EXPECT_EQ(store.KindOf("text0"), PrefKind::Text);
@@ -226,16 +238,13 @@ TEST_P(PrefsDamagedRow, ReadsTheFallbackWithAWarning) {
     EXPECT_EQ(capture.Texts(LogLevel::Warning).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PrefsDamagedRow,
-                         ::testing::Values(DamagedRow{"IntegerKindHoldingText",
-                                                      "INSERT INTO prefs VALUES('bad', 0, 'seven')"},
-                                           DamagedRow{"FloatKindHoldingText",
-                                                      "INSERT INTO prefs VALUES('bad', 1, 'seven')"},
-                                           DamagedRow{"TextKindHoldingAnInteger",
-                                                      "INSERT INTO prefs VALUES('bad', 2, 7)"},
-                                           DamagedRow{"IntegerBeyond32Bits",
-                                                      "INSERT INTO prefs VALUES('bad', 0, 1099511627776)"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PrefsDamagedRow,
+    ::testing::Values(DamagedRow{"IntegerKindHoldingText", "INSERT INTO prefs VALUES('bad', 0, 'seven')"},
+                      DamagedRow{"FloatKindHoldingText", "INSERT INTO prefs VALUES('bad', 1, 'seven')"},
+                      DamagedRow{"TextKindHoldingAnInteger", "INSERT INTO prefs VALUES('bad', 2, 7)"},
+                      DamagedRow{"IntegerBeyond32Bits", "INSERT INTO prefs VALUES('bad', 0, 1099511627776)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsOnDisk, AFolderThatCannotHoldAStoreFallsBackToMemory) {
     WriteFile(dir / "not-a-folder", "x");
@@ -270,8 +279,10 @@ TEST_F(PrefsOnDisk, AKilledWriterLosesNoCommittedWrite) {
         for (int32_t i = 0; i < 1000000; ++i) {
             const std::string key = "k" + std::to_string(i);
             const bool ok = i % 2 == 0 ? store.SetInt(key, i) : store.SetString(key, std::to_string(i));
-            if (!ok || !store.SetInt("last", i)) _exit(2);
-            if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(3);
+            if (!ok || !store.SetInt("last", i))
+                _exit(2);
+            if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i))
+                _exit(3);
         }
         _exit(0);
     }
@@ -281,7 +292,8 @@ TEST_F(PrefsOnDisk, AKilledWriterLosesNoCommittedWrite) {
     while (reported.size() < 100 && read(fds[0], &index, sizeof index) == static_cast<ssize_t>(sizeof index))
         reported.push_back(index);
     kill(child, SIGKILL);
-    while (read(fds[0], &index, sizeof index) == static_cast<ssize_t>(sizeof index)) reported.push_back(index);
+    while (read(fds[0], &index, sizeof index) == static_cast<ssize_t>(sizeof index))
+        reported.push_back(index);
     close(fds[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -12,8 +12,8 @@ TEST(AutoResetEventSignal, OneSetReleasesOneWaitAndResetsItself) {
     AutoResetEvent event;
     EXPECT_FALSE(event.WaitFor(0));
     event.Set();
-    event.Set();                    // a second Set before the wait adds nothing
-    event.Wait();                   // returns at once
+    event.Set();   // a second Set before the wait adds nothing
+    event.Wait();  // returns at once
     EXPECT_FALSE(event.WaitFor(0));
 }
 

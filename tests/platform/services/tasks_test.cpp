@@ -78,8 +78,8 @@ TEST_F(Scheduler, AdvancesEachTaskOncePerTickFromTheNextTick) {
 }
 
 TEST_F(Scheduler, ATaskStartedDuringATickFirstAdvancesInTheNextTick) {
-    scheduler.Run(std::make_shared<ScriptTask>(std::vector<std::function<void()>>{
-        [this] { scheduler.Run(Counting("late", 1)); }, [] {}}));
+    scheduler.Run(std::make_shared<ScriptTask>(
+        std::vector<std::function<void()>>{[this] { scheduler.Run(Counting("late", 1)); }, [] {}}));
     Frame();
     EXPECT_TRUE(trace.empty());
     Frame();
@@ -90,12 +90,12 @@ TEST_F(Scheduler, AStoppedTaskTakesNoFurtherStep) {
     TaskRoutine before = scheduler.Run(Counting("never", 5));
     before.Stop();
     TaskRoutine self;
-    self = scheduler.Run(std::make_shared<ScriptTask>(std::vector<std::function<void()>>{
-        [&] {
-            trace.push_back("self");
-            self.Stop();
-        },
-        [&] { trace.push_back("after stop"); }}));
+    self = scheduler.Run(std::make_shared<ScriptTask>(
+        std::vector<std::function<void()>>{[&] {
+                                               trace.push_back("self");
+                                               self.Stop();
+                                           },
+                                           [&] { trace.push_back("after stop"); }}));
     Frame();
     Frame();
     EXPECT_EQ(trace, (std::vector<std::string>{"self"}));
@@ -120,7 +120,8 @@ TEST_F(Scheduler, AFailingTaskIsLoggedAndStoppedWhileTheOthersGoOn) {
 
 TEST_F(Scheduler, TickFromInsideATaskIsRefused) {
     log::Capture capture;
-    scheduler.Run(std::make_shared<ScriptTask>(std::vector<std::function<void()>>{[this] { scheduler.Tick(); }}));
+    scheduler.Run(
+        std::make_shared<ScriptTask>(std::vector<std::function<void()>>{[this] { scheduler.Tick(); }}));
     scheduler.Run(Counting("once", 3));
     Frame();
     EXPECT_EQ(trace, (std::vector<std::string>{"once1"}));
@@ -140,7 +141,8 @@ TEST_F(Scheduler, NullTasksAreRefused) {
 
 TEST_F(Scheduler, ACollectionRunsItsTasksOneAfterAnotherWithoutALostFrame) {
     auto collection = std::make_shared<TaskCollection>();
-    EXPECT_EQ(&collection->Add(Counting("a", 2)).Add(Counting("b", 1)).Add(Counting("c", 2)), collection.get());
+    EXPECT_EQ(&collection->Add(Counting("a", 2)).Add(Counting("b", 1)).Add(Counting("c", 2)),
+              collection.get());
     TaskRoutine r = scheduler.Run(collection);
     Frame();
     Frame();  // a2 finishes a; b1 runs in the same step and finishes b; c1 too
@@ -159,7 +161,8 @@ TEST_F(Scheduler, AnEmptyCollectionFinishesAtItsFirstStep) {
 TEST(TaskCollectionReset, StartsOverFromTheFirstTask) {
     std::vector<std::string> trace;
     TaskCollection collection;
-    collection.Add(std::make_shared<CountingTask>("a", 1, trace)).Add(std::make_shared<CountingTask>("b", 1, trace));
+    collection.Add(std::make_shared<CountingTask>("a", 1, trace))
+        .Add(std::make_shared<CountingTask>("b", 1, trace));
     while (collection.MoveNext()) {
     }
     collection.Reset();
@@ -185,7 +188,8 @@ TEST_P(WaitSecondsSchedule, CallsBackOnceWhenTheScaledTimeHasPassed) {
     TaskRoutine r = scheduler.Run(std::make_shared<WaitSecondsTask>(c.seconds, [&] { ++calls; }));
     for (int frame = 1; frame <= 20; ++frame) {
         Frame(c.frameSeconds);
-        if (calls == 1 && calledAt == 0) calledAt = frame;
+        if (calls == 1 && calledAt == 0)
+            calledAt = frame;
     }
     EXPECT_EQ(calls, c.callbackFrame > 0 ? 1 : 0);
     EXPECT_EQ(calledAt, c.callbackFrame);
@@ -223,7 +227,8 @@ TEST_F(Scheduler, WaitsInACollectionStartWhenTheirTurnComes) {
     for (int frame = 0; frame < 10; ++frame) {
         const size_t before = trace.size();
         Frame(0.5);
-        if (trace.size() > before) at.push_back(gameTime);
+        if (trace.size() > before)
+            at.push_back(gameTime);
     }
     EXPECT_EQ(trace, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(at, (std::vector<double>{1.5, 2.5}));  // started at 0.5, then again at 1.5
@@ -235,7 +240,8 @@ TEST(WaitSecondsTaskTime, NeedsASchedulerOrAnExplicitTimeSource) {
 
     double now = 10;
     bool called = false;
-    WaitSecondsTask own(1.0, [&] { called = true; }, [&] { return now; });
+    WaitSecondsTask own(
+        1.0, [&] { called = true; }, [&] { return now; });
     EXPECT_TRUE(own.MoveNext());
     now = 10.5;
     EXPECT_TRUE(own.MoveNext());
@@ -302,7 +308,8 @@ TEST_F(Scheduler, ARoutineWaitsScaledGameTime) {
     std::vector<double> wokeAt;
     for (int frame = 0; frame < 8; ++frame) {
         Frame(0.25);
-        if (!trace.empty() && wokeAt.empty()) wokeAt.push_back(gameTime);
+        if (!trace.empty() && wokeAt.empty())
+            wokeAt.push_back(gameTime);
     }
     EXPECT_EQ(wokeAt, (std::vector<double>{1.0}));
 }
@@ -315,7 +322,8 @@ TEST_F(Scheduler, AZeroWaitInARoutineStillYieldsAFrame) {
 }
 
 Routine Throws(bool atOnce) {
-    if (!atOnce) co_await NextFrame{};
+    if (!atOnce)
+        co_await NextFrame{};
     throw std::runtime_error("routine broke");
 }
 

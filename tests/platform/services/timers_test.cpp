@@ -238,8 +238,10 @@ TEST(RealTimers, TicksRunOnAWorkerThreadUntilDisposed) {
     EXPECT_FALSE(timers.IsVirtual());
     Timer t = timers.Create(
         [&] {
-            if (std::this_thread::get_id() == caller) onCaller = true;
-            if (count.fetch_add(1) + 1 == 3) ticked.Set();
+            if (std::this_thread::get_id() == caller)
+                onCaller = true;
+            if (count.fetch_add(1) + 1 == 3)
+                ticked.Set();
         },
         0, 1);
     ASSERT_TRUE(ticked.WaitFor(10000));
