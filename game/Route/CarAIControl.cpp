@@ -1,0 +1,151 @@
+#include "Route/CarAIControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Route/PerlinNoise.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+
+namespace Route {
+
+using platform::Vector3;
+namespace mathf = platform::mathf;
+
+HOLDRACE_ENUM(BrakeCondition, "BrakeCondition") {
+    r.Value("NeverBrake", BrakeCondition::NeverBrake);
+    r.Value("TargetDirectionDifference", BrakeCondition::TargetDirectionDifference);
+    r.Value("TargetDistance", BrakeCondition::TargetDistance);
+}
+
+HOLDRACE_COMPONENT(CarAIControl, "CarAIControl") {
+    r.Field("driving", &CarAIControl::driving);
+    r.Field("m_CautiousSpeedFactor", &CarAIControl::m_CautiousSpeedFactor);
+    r.Field("m_CautiousMaxAngle", &CarAIControl::m_CautiousMaxAngle);
+    r.Field("m_CautiousMaxDistance", &CarAIControl::m_CautiousMaxDistance);
+    r.Field("m_CautiousAngularVelocityFactor", &CarAIControl::m_CautiousAngularVelocityFactor);
+    r.Field("m_SteerSensitivity", &CarAIControl::m_SteerSensitivity);
+    r.Field("m_AccelSensitivity", &CarAIControl::m_AccelSensitivity);
+    r.Field("m_BrakeSensitivity", &CarAIControl::m_BrakeSensitivity);
+    r.Field("m_LateralWanderDistance", &CarAIControl::m_LateralWanderDistance);
+    r.Field("m_LateralWanderSpeed", &CarAIControl::m_LateralWanderSpeed);
+    r.Field("m_AccelWanderAmount", &CarAIControl::m_AccelWanderAmount);
+    r.Field("m_AccelWanderSpeed", &CarAIControl::m_AccelWanderSpeed);
+    r.Field("m_BrakeCondition", &CarAIControl::m_BrakeCondition);
+    r.Field("m_Target", &CarAIControl::m_Target);
+    r.Field("m_StopWhenTargetReached", &CarAIControl::m_StopWhenTargetReached);
+    r.Field("m_ReachTargetThreshold", &CarAIControl::m_ReachTargetThreshold);
+}
+
+namespace {
+
+constexpr float RadiansToDegrees = 57.29578f;
+
+// +1 for zero and positive values, as the steering and evasion rules count a standstill as forward.
+float SignOf(float v) { return v >= 0 ? 1.0f : -1.0f; }
+
+double GameTime() {
+    platform::Engine* engine = platform::Engine::Current();
+    return engine ? engine->GetTime().GameTime() : 0.0;
+}
+
+}  // namespace
+
+void CarAIControl::OnCreated() {
+    m_VehicleController = Object().GetComponent<platform::VehicleController>();
+    m_Rigidbody = Object().GetComponent<platform::Rigidbody>();
+    if (!m_VehicleController || !m_Rigidbody)
+        platform::log::Error("[CarAIControl::OnCreated] '{0}' needs a VehicleController and a Rigidbody on the same object",
+                             Object().Name());
+    platform::Engine* engine = platform::Engine::Current();
+    m_RandomPerlin = engine ? engine->GetRandom().Value() * 100.0f : 0.0f;
+}
+
+void CarAIControl::SetTarget(platform::SceneObject& target) {
+    m_Target = &target;
+    driving = true;
+}
+
+void CarAIControl::OnPhysicsStep() {
+    platform::VehicleController* car = m_VehicleController.Get();
+    platform::Rigidbody* body = m_Rigidbody.Get();
+    if (!car || !body) return;
+
+    platform::SceneObject* targetObject = m_Target.Get();
+    if (!targetObject) {
+        car->Move(0, 0, -1, 1);
+        return;
+    }
+    const platform::Transform& self = GetTransform();
+    const platform::Transform& target = targetObject->GetTransform();
+    const float topSpeed = car->MaxSpeed();
+    const float currentSpeed = car->CurrentSpeed();
+    const Vector3 velocity = body->Velocity();
+
+    // The velocity only stands in for the heading once the car really moves (the comparison mixes
+    // m/s with a tenth of the top speed in mph, about 6 m/s for the game's cars).
+    Vector3 heading = self.Forward();
+    if (velocity.Magnitude() > topSpeed * 0.1f) heading = velocity;
+
+    float desiredSpeed = topSpeed;
+    const float spin = body->AngularVelocity().Magnitude() * m_CautiousAngularVelocityFactor;
+    switch (m_BrakeCondition) {
+        case BrakeCondition::TargetDirectionDifference: {
+            float corner = Vector3::Angle(target.Forward(), heading);
+            float caution = mathf::InverseLerp(0, m_CautiousMaxAngle, std::max(spin, corner));
+            desiredSpeed = mathf::Lerp(topSpeed, topSpeed * m_CautiousSpeedFactor, caution);
+            break;
+        }
+        case BrakeCondition::TargetDistance: {
+            float distanceCaution =
+                mathf::InverseLerp(m_CautiousMaxDistance, 0, (target.Position() - self.Position()).Magnitude());
+            float caution = std::max(mathf::InverseLerp(0, m_CautiousMaxAngle, spin), distanceCaution);
+            desiredSpeed = mathf::Lerp(topSpeed, topSpeed * m_CautiousSpeedFactor, caution);
+            break;
+        }
+        case BrakeCondition::NeverBrake: break;
+    }
+
+    const double now = GameTime();
+    Vector3 aim = target.Position();
+    if (now < m_AvoidOtherCarTime) {
+        desiredSpeed *= m_AvoidOtherCarSlowdown;
+        aim += target.Right() * m_AvoidPathOffset;
+    } else {
+        float wander = PerlinNoise::Noise(static_cast<float>(now) * m_LateralWanderSpeed, m_RandomPerlin);
+        aim += target.Right() * ((wander * 2 - 1) * m_LateralWanderDistance);
+    }
+
+    const float sensitivity = desiredSpeed < currentSpeed ? m_BrakeSensitivity : m_AccelSensitivity;
+    float accel = std::clamp((desiredSpeed - currentSpeed) * sensitivity, -1.0f, 1.0f);
+    accel *= (1 - m_AccelWanderAmount) +
+             PerlinNoise::Noise(static_cast<float>(now) * m_AccelWanderSpeed, m_RandomPerlin) * m_AccelWanderAmount;
+
+    const Vector3 local = self.InverseTransformPoint(aim);
+    const float targetAngle = std::atan2(local.x, local.z) * RadiansToDegrees;
+    const float steer = std::clamp(targetAngle * m_SteerSensitivity, -1.0f, 1.0f) * SignOf(currentSpeed);
+
+    if (driving) car->Move(steer, accel, accel, 0);
+    else car->Move(steer, 0, -1, 1);
+
+    if (m_StopWhenTargetReached && local.Magnitude() < m_ReachTargetThreshold) driving = false;
+}
+
+void CarAIControl::OnContactStay(const platform::Contact& contact) {
+    if (!contact.otherBody) return;
+    const platform::SceneObject& other = contact.otherBody->Object();
+    if (&other == &Object() || !other.GetComponent<CarAIControl>()) return;
+    AvoidCar(other, GameTime());
+}
+
+void CarAIControl::AvoidCar(const platform::SceneObject& other, double now) {
+    const platform::Transform& self = GetTransform();
+    const Vector3 otherPosition = other.GetTransform().Position();
+    m_AvoidOtherCarTime = now + 1;
+    m_AvoidOtherCarSlowdown = Vector3::Angle(self.Forward(), otherPosition - self.Position()) < 90 ? 0.5f : 1.0f;
+    const Vector3 local = self.InverseTransformPoint(otherPosition);
+    m_AvoidPathOffset = m_LateralWanderDistance * -SignOf(std::atan2(local.x, local.z));
+}
+
+}  // namespace Route
