@@ -181,6 +181,26 @@ private:
 /// any file there. False (and logged) when the file cannot be written or the renderer is gone.
 bool DumpRenderTexture(const RenderTarget& target, const std::string& pngPath);
 
+/// A picture for the overlay (UI images, icons). Created by the Renderer; lives as long as it and
+/// the renderer do.
+class Texture {
+public:
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    struct Impl;
+    Impl& Internals() const { return *impl_; }
+
+private:
+    friend class Renderer;
+    Texture(std::unique_ptr<Impl> impl, int width, int height);
+    std::unique_ptr<Impl> impl_;
+    int width_, height_;
+};
+
 enum class TextAlign { Left, Center, Right };
 
 /// The 2D layer drawn over everything, in drawable pixels with the origin at the top left and y
@@ -196,6 +216,10 @@ public:
                   TextAlign align = TextAlign::Left);
     /// Width in pixels of the widest line of `text` at `pixelHeight`.
     float MeasureText(std::string_view text, float pixelHeight) const;
+    /// Draws the part (u0, v0)–(u1, v1) of `texture` (0…1, v down from the top) into the rectangle,
+    /// multiplied by `tint`.
+    void DrawImage(const Texture& texture, float x, float y, float width, float height,
+                   Color tint = Color::White(), float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
 
     struct Batch;
 
@@ -245,6 +269,10 @@ public:
 
     /// A colour + depth target of `width`×`height` pixels; nullptr (logged) for a bad size or GL failure.
     std::shared_ptr<RenderTarget> CreateRenderTarget(int width, int height);
+    /// A texture from RGBA bytes, rows top first; nullptr (logged) for a bad size or no pixels.
+    std::shared_ptr<Texture> CreateTexture(int width, int height, const unsigned char* rgba);
+    /// A texture from a PNG or JPEG file; nullptr (logged) when it is missing or unreadable.
+    std::shared_ptr<Texture> LoadTexture(const std::string& path);
 
     using OverlayId = int;
     /// Adds a callback that draws into the overlay after the 3D scene, every Render, lowest

@@ -9,6 +9,11 @@
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
 #pragma GCC diagnostic pop
 
 namespace platform::png {
@@ -22,6 +27,18 @@ bool Write(const std::string& path, int width, int height, int channels, const u
         log::Error("[png::Write] cannot write {0}", path);
         return false;
     }
+    return true;
+}
+
+bool Read(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba) {
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!data) {
+        log::Error("[png::Read] cannot read the picture {0}: {1}", path, stbi_failure_reason());
+        return false;
+    }
+    rgba.assign(data, data + static_cast<size_t>(width) * height * 4);
+    stbi_image_free(data);
     return true;
 }
 

@@ -176,6 +176,18 @@ RenderTarget::RenderTarget(std::unique_ptr<Impl> impl, int width, int height)
     : impl_(std::move(impl)), width_(width), height_(height) {}
 RenderTarget::~RenderTarget() = default;
 
+struct Texture::Impl {
+    std::shared_ptr<GlDevice> device;
+    GLuint texture = 0;
+    ~Impl() {
+        if (device && device->alive && texture) device->f.DeleteTextures(1, &texture);
+    }
+};
+
+Texture::Texture(std::unique_ptr<Impl> impl, int width, int height)
+    : impl_(std::move(impl)), width_(width), height_(height) {}
+Texture::~Texture() = default;
+
 namespace {
 
 /// Reads the bound framebuffer's pixels, top row first.
@@ -211,12 +223,20 @@ bool DumpRenderTexture(const RenderTarget& target, const std::string& pngPath) {
 
 // --- the overlay ---------------------------------------------------------------------------------
 
+/// Quads for the text shader, in runs that share one texture (nullptr: the font atlas).
 struct Overlay2D::Batch {
+    struct Run {
+        const Texture* texture;
+        size_t firstVertex, vertexCount;
+    };
     std::vector<TextVertexData> vertices;
+    std::vector<Run> runs;
     const Font* font = nullptr;
     float solidU = 0.5f, solidV = 0.5f;
 
-    void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c) {
+    void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c,
+              const Texture* texture = nullptr) {
+        if (runs.empty() || runs.back().texture != texture) runs.push_back({texture, vertices.size(), 0});
         auto vertex = [&](float x, float y, float u, float v) {
             TextVertexData d{};
             d.position[0] = x;
@@ -230,8 +250,14 @@ struct Overlay2D::Batch {
         vertex(x1, y0, u1, v0);
         vertex(x1, y1, u1, v1);
         vertex(x0, y1, u0, v1);
+        runs.back().vertexCount += 4;
     }
 };
+
+void Overlay2D::DrawImage(const Texture& texture, float x, float y, float width, float height, Color tint, float u0,
+                          float v0, float u1, float v1) {
+    batch_->Quad(x, y, x + width, y + height, u0, v0, u1, v1, tint, &texture);
+}
 
 void Overlay2D::DrawRect(float x, float y, float width, float height, Color color) {
     batch_->Quad(x, y, x + width, y + height, batch_->solidU, batch_->solidV, batch_->solidU, batch_->solidV, color);
@@ -292,7 +318,8 @@ struct Renderer::Impl {
     void DrawShadows(Scene& scene, const View& view);
     void DrawParticles(Scene& scene, const View& view);
     void DrawLabels(Scene& scene, const View& view);
-    void DrawTextVertices(const std::vector<TextVertexData>& vertices, const glm::mat4& viewProjection);
+    void DrawTextVertices(const std::vector<TextVertexData>& vertices, const glm::mat4& viewProjection,
+                          const std::vector<Overlay2D::Batch::Run>* runs = nullptr);
     void DrawOverlays();
 };
 
@@ -697,7 +724,8 @@ void Renderer::Impl::DrawLabels(Scene& scene, const View& view) {
     DrawTextVertices(vertices, view.viewProjection);
 }
 
-void Renderer::Impl::DrawTextVertices(const std::vector<TextVertexData>& vertices, const glm::mat4& viewProjection) {
+void Renderer::Impl::DrawTextVertices(const std::vector<TextVertexData>& vertices, const glm::mat4& viewProjection,
+                                      const std::vector<Overlay2D::Batch::Run>* runs) {
     if (vertices.empty()) return;
     const gl::Functions& f = F();
     const size_t quads = vertices.size() / 4;
@@ -721,12 +749,20 @@ void Renderer::Impl::DrawTextVertices(const std::vector<TextVertexData>& vertice
     f.UniformMatrix4fv(text.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     f.Uniform1i(text.Uniform("uAtlas"), 0);
     f.ActiveTexture(GL_TEXTURE0);
-    f.BindTexture(GL_TEXTURE_2D, atlas);
     f.Enable(GL_BLEND);
     f.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     f.Disable(GL_CULL_FACE);
-    f.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
+    const std::vector<Overlay2D::Batch::Run> single = {{nullptr, 0, vertices.size()}};
+    const GLint image = text.Uniform("uImage");
+    for (const auto& run : runs ? *runs : single) {
+        const Texture* t = run.texture;
+        if (t && t->Internals().device != device) continue;  // made by another renderer
+        f.BindTexture(GL_TEXTURE_2D, t ? t->Internals().texture : atlas);
+        f.Uniform1i(image, t ? 1 : 0);
+        f.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.vertexCount / 4 * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(run.firstVertex / 4 * 6 * sizeof(uint32_t)));
+        ++stats.drawCalls;
+    }
     stats.triangles += static_cast<int>(quads * 2);
     f.BindVertexArray(0);
 }
@@ -824,7 +860,7 @@ void Renderer::Impl::DrawOverlays() {
     f.DepthMask(GL_FALSE);
     // Pixels with y down: (0, 0) is the top left corner.
     glm::mat4 ortho = glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f);
-    DrawTextVertices(batch.vertices, ortho);
+    DrawTextVertices(batch.vertices, ortho, &batch.runs);
 }
 
 // --- Renderer ------------------------------------------------------------------------------------
@@ -946,6 +982,32 @@ std::shared_ptr<RenderTarget> Renderer::CreateRenderTarget(int width, int height
         return nullptr;
     }
     return std::shared_ptr<RenderTarget>(new RenderTarget(std::move(t), width, height));
+}
+
+std::shared_ptr<Texture> Renderer::CreateTexture(int width, int height, const unsigned char* rgba) {
+    if (width < 1 || height < 1 || width > 8192 || height > 8192 || !rgba) {
+        log::Error("[Renderer::CreateTexture] a {0}x{1} texture without usable pixels", width, height);
+        return nullptr;
+    }
+    const gl::Functions& f = impl_->F();
+    auto t = std::make_unique<Texture::Impl>();
+    t->device = impl_->device;
+    f.GenTextures(1, &t->texture);
+    f.BindTexture(GL_TEXTURE_2D, t->texture);
+    f.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return std::shared_ptr<Texture>(new Texture(std::move(t), width, height));
+}
+
+std::shared_ptr<Texture> Renderer::LoadTexture(const std::string& path) {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    if (!png::Read(path, width, height, rgba)) return nullptr;
+    return CreateTexture(width, height, rgba.data());
 }
 
 Renderer::OverlayId Renderer::AddOverlay(std::function<void(Overlay2D&)> draw, int order) {

@@ -181,8 +181,15 @@ in vec4 vColor;
 in vec4 vOutlineColor;
 in float vOutline;
 uniform sampler2D uAtlas;
+uniform int uImage;  // 1: an RGBA picture tinted by the colour instead of the distance field
 out vec4 fragColor;
 void main() {
+    if (uImage == 1) {
+        vec4 texel = texture(uAtlas, vUv) * vColor;
+        if (texel.a <= 0.003) discard;
+        fragColor = texel;
+        return;
+    }
     float d = texture(uAtlas, vUv).r;
     float w = max(fwidth(d) * 0.7, 0.002);
     float fill = smoothstep(0.5 - w, 0.5 + w, d);

@@ -214,6 +214,35 @@ TEST_F(RendererTest, OverlayDrawsLastInPixelCoordinates) {
     EXPECT_EQ(order, (std::vector<int>{2}));
 }
 
+TEST_F(RendererTest, OverlayDrawsPicturesTinted) {
+    const unsigned char pixels[] = {255, 0, 0, 255, 0, 255, 0, 255};  // red, green
+    auto picture = renderer_->CreateTexture(2, 1, pixels);
+    ASSERT_NE(picture, nullptr);
+    renderer_->AddOverlay([&](Overlay2D& o) {
+        o.DrawImage(*picture, 0, 0, 40, 20);
+        o.DrawRect(0, 30, 10, 10, Color(0, 0, 1));  // back to the atlas in between
+        o.DrawImage(*picture, 0, 50, 40, 20, Color(1, 1, 1, 0.5f));
+    });
+    Scene scene;
+    Image img = Shoot(scene, "overlay_pictures");
+    EXPECT_TRUE(Near(img.At(3, 10), {255, 0, 0}));
+    EXPECT_TRUE(Near(img.At(37, 10), {0, 255, 0}));
+    EXPECT_TRUE(Near(img.At(5, 35), {0, 0, 255}));
+    Rgb sky = img.At(60, 60);  // the same row beside the half-transparent copy
+    Rgb blended = img.At(3, 60);
+    EXPECT_TRUE(Near(blended, {(255 + sky.r) / 2, sky.g / 2, sky.b / 2}, 6));
+    EXPECT_EQ(renderer_->LastFrame().drawCalls, 4);  // sky, picture, rectangle, picture
+
+    log::Capture capture;
+    EXPECT_EQ(renderer_->LoadTexture("/nonexistent/picture.png"), nullptr);
+    EXPECT_EQ(renderer_->CreateTexture(0, 0, pixels), nullptr);
+    EXPECT_EQ(capture.Texts(LogLevel::Error).size(), 2u);
+    std::string path = (testing::OutputDir() / "overlay_pictures.png").string();
+    auto loaded = renderer_->LoadTexture(path);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Width(), 90);
+}
+
 TEST_F(RendererTest, DrawsParticlesLabelsAndShadowsWithOneCallEach) {
     Scene scene;
     scene.CreateObject("Camera").AddComponent<Camera>();
