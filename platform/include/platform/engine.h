@@ -127,6 +127,9 @@ public:
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
 
+    /// Writes the next rendered frame to a PNG file (windowed runs; ignored headless).
+    void RequestScreenshot(std::string pngPath) { screenshotPath_ = std::move(pngPath); }
+
     /// Called once per frame after OnFrame, before the render (the autoplay driver, profilers).
     void AddFrameObserver(std::function<void()> observer) { frameObservers_.push_back(std::move(observer)); }
     /// Called right after input is polled, before the physics steps (drivers that feed input).
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::vector<std::function<void()>> frameObservers_;
     std::vector<std::function<void()>> inputObservers_;
+    std::string screenshotPath_;
     double accumulator_ = 0;
     int64_t lastClockNs_ = 0;
     bool quitRequested_ = false;

@@ -9,6 +9,8 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
+#include "platform/render.h"
+#include "platform/window.h"
 #include "platform/resources.h"
 #include "platform/tasks.h"
 #include "platform/timers.h"
@@ -28,7 +30,12 @@ struct Engine::Services {
     std::unique_ptr<ResourceStore> resources;
     std::unique_ptr<TaskScheduler> tasks;
     std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<Window> window;      // windowed runs only; created first, destroyed last but one
+    std::unique_ptr<Renderer> renderer;  // lives inside the window's context
 };
+
+Renderer* Engine::GetRenderer() { return services_->renderer.get(); }
+Window* Engine::GetWindow() { return services_->window.get(); }
 
 PhysicsWorld& Engine::Physics() { return *services_->physics; }
 
@@ -46,6 +53,24 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
     g_current = this;
     services_ = std::make_unique<Services>();
     Services& sv = *services_;
+    if (!settings_.headless) {
+        WindowSettings ws;
+        ws.width = settings_.windowWidth;
+        ws.height = settings_.windowHeight;
+        ws.fullscreen = settings_.fullscreen;
+        ws.vsync = settings_.vsync;
+        sv.window = Window::Create(ws);
+        if (sv.window) sv.renderer = Renderer::Create(*sv.window);
+        if (!sv.window || !sv.renderer) {
+            log::Error("[Engine] no window could be opened; running headless");
+            sv.renderer.reset();
+            sv.window.reset();
+            settings_.headless = true;
+        } else {
+            sv.window->SetPauseCallback([this](bool paused) { SetPaused(paused); });
+            sv.window->SetQuitCallback([this] { RequestQuit(); });
+        }
+    }
     if (settings_.headless && !settings_.realtime) {
         auto clock = std::make_unique<VirtualClock>();
         sv.virtualClock = clock.get();
@@ -67,6 +92,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
 Engine::~Engine() {
     services_->physics->Detach();  // every collider leaves the world while the scene still exists
     scene_.reset();                // components leave the services before those go
+    services_->renderer.reset();  // GL objects go while the context still exists
     services_.reset();
     g_current = nullptr;
 }
@@ -98,9 +124,16 @@ void Engine::SetPaused(bool paused) {
 //   8. cameras, UI layout and the render;
 //   9. end-of-frame destruction.
 void Engine::RunFrame() {
+    Services& sv = *services_;
+    if (sv.window) sv.window->PollEvents(input_);
+    if (paused_ && sv.window) {
+        // minimised or in the background: the game waits, the window keeps answering
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lastClockNs_ = sv.clock->NowNs();
+        return;
+    }
     for (auto& observer : inputObservers_) observer();
 
-    Services& sv = *services_;
     float delta;
     if (sv.virtualClock) {
         const auto frameNs = static_cast<int64_t>(std::llround(settings_.virtualFrameSeconds * 1e9));
@@ -147,6 +180,15 @@ void Engine::RunFrame() {
     scene_->DispatchFrame();
     sv.tasks->Tick();
     for (auto& observer : frameObservers_) observer();
+    UpdatePresentation(*scene_, delta);
+    if (sv.renderer) {
+        sv.renderer->Render(*scene_);
+        if (!screenshotPath_.empty()) {
+            if (sv.renderer->SaveScreenshot(screenshotPath_)) log::Info("[Engine] screenshot written to {0}", screenshotPath_);
+            screenshotPath_.clear();
+        }
+        sv.renderer->Present();
+    }
     scene_->FlushDestroyed();
 }
 
