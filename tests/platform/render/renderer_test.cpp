@@ -195,6 +195,7 @@ TEST_F(RendererTest, OverlayDrawsLastInPixelCoordinates) {
     renderer_->AddOverlay([&](Overlay2D& o) {
         order.push_back(2);
         o.DrawRect(40, 70, 10, 20, Color(0, 0, 1));
+        o.DrawText("Hi", 45, 130, 24, Color::White(), TextAlign::Center);
     }, 5);
     auto first = renderer_->AddOverlay([&](Overlay2D& o) {
         order.push_back(1);
@@ -207,6 +208,12 @@ TEST_F(RendererTest, OverlayDrawsLastInPixelCoordinates) {
     EXPECT_TRUE(Near(img.At(5, 5), {255, 0, 0}));      // top left corner, y down
     EXPECT_TRUE(Near(img.At(45, 80), {0, 0, 255}));    // over the box
     EXPECT_TRUE(Near(img.At(45, 100), {0, 0, 0}));     // the silhouette box below it
+    if (Font::Default()) {
+        const int left = CountNear(img, 20, 130, 45, 154, {255, 255, 255}, 30);
+        const int right = CountNear(img, 45, 130, 70, 154, {255, 255, 255}, 30);
+        EXPECT_GT(left, 15) << "centred text reaches left of x = 45";
+        EXPECT_GT(right, 5) << "and right of it";
+    }
 
     renderer_->RemoveOverlay(first);
     order.clear();
