@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -169,6 +170,29 @@ TEST(ThreadingRealTimers, NoTickStartsAfterDisposeReturns) {
         // At most the one tick that had begun before Dispose returned may count itself afterwards.
         EXPECT_LE(started[i].load() - atDispose[i], 1) << "timer " << i;
     }
+}
+
+TEST(ThreadingRealTimers, TicksOfOneTimerNeverOverlapEvenWhenLongerThanThePeriod) {
+    std::atomic<int> inside{0}, most{0}, count{0};
+    AutoResetEvent enough;
+    RealClock clock;
+    TimerService timers(clock, TimerServiceSettings{.workerThreads = 4});
+    Timer t = timers.Create(
+        [&] {
+            const int now = inside.fetch_add(1) + 1;
+            int seen = most.load();
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+            // Busy for about three periods, so later ticks come due while this one runs.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+            while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            inside.fetch_sub(1);
+            if (count.fetch_add(1) + 1 == 20) enough.Set();
+        },
+        0, 1);
+    ASSERT_TRUE(enough.WaitFor(20000));
+    t.Dispose();
+    EXPECT_EQ(most.load(), 1);
 }
 
 TEST(ThreadingRealTimers, CreateAndDisposeFromManyThreadsWhileTicking) {
