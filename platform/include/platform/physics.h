@@ -252,7 +252,7 @@ enum class QueryTriggers { Ignore, Collide };
 struct PhysicsStats {
     uint64_t steps = 0;
     double stepSeconds = 0;    ///< whole PhysicsWorld::Step: sync, vehicles, Bullet, write-back, events
-    double solverSeconds = 0;  ///< the library's own step alone (collision detection, solver, vehicle rays)
+    double solverSeconds = 0;  ///< the library's own work alone: wheel rays and suspension, collision, solver
     uint64_t eventsDelivered = 0;
 };
 

@@ -45,8 +45,8 @@ public:
     float rollInfluence = 0.1f;        ///< 0…1: how much sideways grip rolls the body (low = no flipping)
     float engineTorque = 3400.0f;      ///< N·m over all driven wheels at full throttle
     float reverseTorque = 2000.0f;     ///< N·m over all driven wheels at full reverse
-    float brakeTorque = 6000.0f;       ///< N·m over all wheels at full foot brake
-    float handbrakeTorque = 8000.0f;   ///< N·m over the rear axle at full hand brake
+    float brakeTorque = 3300.0f;       ///< N·m over all wheels at full foot brake (≈ 0.8 g for the default car)
+    float handbrakeTorque = 1200.0f;   ///< N·m over the rear axle at full hand brake, added to the foot brake
     float maxSteerAngle = 30.0f;       ///< degrees at full steering input, standing
     float steerAngleAtTopSpeed = 12.0f; ///< degrees at full steering input at top speed (linear between)
     float topSpeed = 60.0f;            ///< mph

@@ -127,13 +127,14 @@ bool BuildVehicle(PhysicsWorld::Impl& impl, VehicleEntry& v) {
     }
     v.geometry = GeometryOf(c, b->rb->centerOfMass);
     b->body->forceActivationState(DISABLE_DEACTIVATION);  // input may come at any time
-    impl.world.addAction(v.vehicle.get());
+    // Not added to the world as an action: the world updates it just before the library step (see
+    // PhysicsWorld::Impl::Step), so that the body's velocity after a step is the one it moved with.
     v.vehicle->resetSuspension();
     return true;
 }
 
 void DestroyVehicle(PhysicsWorld::Impl& impl, VehicleEntry& v) {
-    if (v.vehicle) impl.world.removeAction(v.vehicle.get());
+    (void)impl;
     v.vehicle.reset();
     v.raycaster.reset();
     if (v.body) {
@@ -268,11 +269,15 @@ WheelPose VehicleController::Wheel(int index) const {
     if (index < 0 || index >= WheelCount()) return pose;
     if (entry_ && entry_->vehicle && index < entry_->vehicle->getNumWheels()) {
         btRaycastVehicle& vehicle = *entry_->vehicle;
+        btWheelInfo& wheel = vehicle.getWheelInfo(index);
+        // Refreshing the pose clears the library's contact flag, which the next step sets again.
+        bool grounded = wheel.m_raycastInfo.m_isInContact;
         vehicle.updateWheelTransform(index, false);
+        wheel.m_raycastInfo.m_isInContact = grounded;
         const btTransform& t = vehicle.getWheelTransformWS(index);
         pose.position = FromBt(t.getOrigin());
         pose.rotation = FromBt(t.getRotation()).Normalized();
-        pose.grounded = vehicle.getWheelInfo(index).m_raycastInfo.m_isInContact;
+        pose.grounded = grounded;
         return pose;
     }
     const Transform& t = GetTransform();

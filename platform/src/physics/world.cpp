@@ -332,10 +332,8 @@ void PhysicsWorld::Impl::Join(Rigidbody& rb) {
 void PhysicsWorld::Impl::Leave(Rigidbody& rb) {
     BodyEntry* b = Access::Entry(rb);
     if (!b) return;
-    if (b->vehicle) {
-        DestroyVehicle(*this, *b->vehicle);
-        b->vehicle->body = nullptr;
-        b->vehicle = nullptr;
+    if (VehicleEntry* v = b->vehicle) {
+        DestroyVehicle(*this, *v);  // waits for a body again
         anyVehiclePending = true;
     }
     if (b->inWorld) {
@@ -950,8 +948,13 @@ void PhysicsWorld::Impl::Step(float dt) {
     for (auto& v : vehicles)
         if (v->vehicle) ApplyVehicleInput(*this, *v, dt);
 
+    // The library's own work: the wheels (rays, suspension, tyre impulses), then exactly one internal
+    // step of dt. The wheels act before the step rather than after it (as a library action would), so
+    // the chassis velocity read after the step is the one it moved with; a car at rest reads zero.
     auto solverStart = Clock::now();
-    world.stepSimulation(dt, 0, dt);  // exactly one internal step of dt
+    for (auto& v : vehicles)
+        if (v->vehicle) v->vehicle->updateVehicle(dt);
+    world.stepSimulation(dt, 0, dt);
     auto solverEnd = Clock::now();
 
     WriteBack();
