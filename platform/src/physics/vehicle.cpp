@@ -147,7 +147,11 @@ void DestroyVehicle(PhysicsWorld::Impl& impl, VehicleEntry& v) {
 void ApplyVehicleInput(PhysicsWorld::Impl& impl, VehicleEntry& v, float dt) {
     VehicleController& c = *v.controller;
     BodyEntry& b = *v.body;
-    if (!(GeometryOf(c, b.rb->centerOfMass) == v.geometry)) {
+    const VehicleGeometry& g = v.geometry;
+    bool same = g.wheelPositions == c.wheelPositions && g.steeredWheels == c.steeredWheels &&
+                g.wheelRadius == c.wheelRadius && g.restLength == c.suspensionRestLength &&
+                g.travel == c.suspensionTravel && g.com == b.rb->centerOfMass;
+    if (!same) {
         DestroyVehicle(impl, v);
         if (!BuildVehicle(impl, v)) return;
     }

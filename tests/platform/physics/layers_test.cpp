@@ -37,6 +37,7 @@ struct ParseCase {
     const char* json;
     int errors;  // lines logged as errors
     std::vector<std::pair<int, int>> colliding, separate;
+    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class LayerSettingsParse : public ::testing::TestWithParam<ParseCase> {};
@@ -80,6 +81,7 @@ struct SwitchCase {
     const char* what;
     bool touchingWhenSwitched;  // the body already rests against the wall when the rule changes
     bool ignore;                // the rule after the switch
+    friend void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class IgnoreLayerSwitch : public ::testing::TestWithParam<SwitchCase> {
