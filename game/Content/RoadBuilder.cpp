@@ -1,0 +1,179 @@
+#include "Content/RoadBuilder.h"
+
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/registry.h"
+#include "platform/render.h"
+
+namespace Content {
+
+using platform::Color;
+using platform::Vector3;
+
+HOLDRACE_COMPONENT(RoadBuilder, "RoadBuilder") {
+    r.Field("circuit", &RoadBuilder::circuit);
+    r.Field("roadWidth", &RoadBuilder::roadWidth);
+    r.Field("thickness", &RoadBuilder::thickness);
+    r.Field("sampleSpacing", &RoadBuilder::sampleSpacing);
+    r.Field("laneSpacing", &RoadBuilder::laneSpacing);
+    r.Field("barrierHeight", &RoadBuilder::barrierHeight);
+    r.Field("barrierWidth", &RoadBuilder::barrierWidth);
+    r.Field("bendAngle", &RoadBuilder::bendAngle);
+    r.Field("bendWindow", &RoadBuilder::bendWindow);
+    r.Field("bendMargin", &RoadBuilder::bendMargin);
+    r.Field("roadColor", &RoadBuilder::roadColor);
+    r.Field("edgeColor", &RoadBuilder::edgeColor);
+    r.Field("barrierColor", &RoadBuilder::barrierColor);
+    r.Field("barrierStripeColor", &RoadBuilder::barrierStripeColor);
+}
+
+namespace {
+
+/// Triangles for a mesh and its collider, in the road object's local space.
+struct MeshBuilder {
+    std::vector<Vector3> positions;
+    std::vector<Color> colors;
+    std::vector<uint32_t> indices;
+
+    /// A quad a-b-c-d (in order around it) facing `outward`; winding is fixed to face that way.
+    void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 outward, Color color = Color::White()) {
+        if (Vector3::Dot(Vector3::Cross(b - a, c - a), outward) < 0) std::swap(b, d);
+        auto base = static_cast<uint32_t>(positions.size());
+        positions.insert(positions.end(), {a, b, c, d});
+        colors.insert(colors.end(), {color, color, color, color});
+        indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    bool Empty() const { return indices.empty(); }
+};
+
+struct Section {
+    Vector3 centre, right;  // local space; right is unit and level
+};
+
+void AddPiece(platform::SceneObject& parent, const char* name, MeshBuilder& mesh, platform::Material material,
+              bool collide) {
+    if (mesh.Empty()) return;
+    platform::SceneObject& piece = parent.GetScene().CreateObject(name, &parent.GetTransform());
+    piece.SetLayer(parent.Layer());
+    platform::MeshData data;
+    data.positions = mesh.positions;
+    data.colors = mesh.colors;
+    data.indices = mesh.indices;
+    auto& renderer = piece.AddComponent<platform::MeshRenderer>();
+    renderer.kind = platform::MeshKind::Custom;
+    renderer.mesh = platform::Mesh::Create(std::move(data), parent.Name() + "/" + name);
+    renderer.material = material;
+    if (!collide) return;
+    std::vector<int> triangles(mesh.indices.begin(), mesh.indices.end());
+    piece.AddComponent<platform::MeshCollider>().SetMesh(std::move(mesh.positions), std::move(triangles));
+}
+
+}  // namespace
+
+bool RoadBuilder::HasBarrierAt(float distance) const {
+    if (barrier_.empty() || builtSpacing_ <= 0) return false;
+    auto n = static_cast<long>(barrier_.size());
+    long k = std::lround(distance / builtSpacing_) % n;
+    if (k < 0) k += n;
+    return barrier_[static_cast<size_t>(k)];
+}
+
+void RoadBuilder::OnCreated() {
+    Route::WaypointCircuit* route = circuit.Get();
+    if (!route || !route->IsValid()) {
+        platform::log::Error("[RoadBuilder::OnCreated] '{0}' has no usable circuit; no road is built", Object().Name());
+        return;
+    }
+    if (!(roadWidth > 0) || !(sampleSpacing > 0.1f) || !(thickness > 0)) {
+        platform::log::Error("[RoadBuilder::OnCreated] '{0}': roadWidth, thickness and sampleSpacing must be positive",
+                             Object().Name());
+        return;
+    }
+    route->GetRoutePosition(0);  // fills the route length
+    const float length = route->Length;
+    const int count = std::max(8, static_cast<int>(std::ceil(length / sampleSpacing)));
+    builtSpacing_ = length / static_cast<float>(count);
+
+    const platform::Transform& self = GetTransform();
+    std::vector<Section> sections(static_cast<size_t>(count));
+    std::vector<Vector3> headings(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        Route::RoutePoint p = route->GetRoutePoint(builtSpacing_ * static_cast<float>(k));
+        Vector3 forward = self.InverseTransformDirection(p.direction);
+        forward.y = 0;
+        forward = forward.Normalized();
+        if (forward == Vector3::Zero()) forward = Vector3::Forward();
+        headings[static_cast<size_t>(k)] = forward;
+        sections[static_cast<size_t>(k)] = {self.InverseTransformPoint(p.position),
+                                            Vector3::Cross(Vector3::Up(), forward).Normalized()};
+    }
+
+    // Bends: heading change across a window centred on each section, widened by the margin.
+    const int half = std::max(1, static_cast<int>(std::lround(bendWindow * 0.5f / builtSpacing_)));
+    const int margin = static_cast<int>(std::lround(bendMargin / builtSpacing_));
+    std::vector<bool> bend(static_cast<size_t>(count), false);
+    auto at = [&](int k) { return static_cast<size_t>(((k % count) + count) % count); };
+    for (int k = 0; k < count; ++k)
+        bend[at(k)] = Vector3::Angle(headings[at(k - half)], headings[at(k + half)]) > bendAngle;
+    barrier_.assign(static_cast<size_t>(count), false);
+    for (int k = 0; k < count; ++k) {
+        if (!bend[at(k)]) continue;
+        for (int j = -margin; j <= margin; ++j) barrier_[at(k + j)] = true;
+    }
+
+    const float w = roadWidth * 0.5f;
+    const Vector3 up = Vector3::Up();
+    const Color side{0.72f, 0.72f, 0.76f};
+    MeshBuilder surface, markings, barriers;
+    const float lineWidth = 0.3f, lineLift = 0.02f;
+    const float laneLine = laneSpacing * 0.5f;  // dividers between the middle lane and its neighbours
+    for (int k = 0; k < count; ++k) {
+        const Section& a = sections[at(k)];
+        const Section& b = sections[at(k + 1)];
+        Vector3 aL = a.centre - a.right * w, aR = a.centre + a.right * w;
+        Vector3 bL = b.centre - b.right * w, bR = b.centre + b.right * w;
+        Vector3 drop = up * -thickness;
+        surface.Quad(aL, bL, bR, aR, up);
+        surface.Quad(aR, bR, bR + drop, aR + drop, a.right, side);
+        surface.Quad(aL, aL + drop, bL + drop, bL, -a.right, side);
+        surface.Quad(aL + drop, aR + drop, bR + drop, bL + drop, -up, side);
+
+        // Kerb lines all round; dashed lane dividers (every other section).
+        for (float s : {-1.0f, 1.0f}) {
+            float inner = w - 0.5f;
+            Vector3 a0 = a.centre + a.right * (s * inner) + up * lineLift;
+            Vector3 b0 = b.centre + b.right * (s * inner) + up * lineLift;
+            markings.Quad(a0, b0, b0 + b.right * (s * lineWidth), a0 + a.right * (s * lineWidth), up);
+            if (k % 3 == 0) {
+                Vector3 c0 = a.centre + a.right * (s * laneLine) + up * lineLift;
+                Vector3 d0 = b.centre + b.right * (s * laneLine) + up * lineLift;
+                markings.Quad(c0 - a.right * (lineWidth * 0.5f), d0 - b.right * (lineWidth * 0.5f),
+                              d0 + b.right * (lineWidth * 0.5f), c0 + a.right * (lineWidth * 0.5f), up);
+            }
+        }
+
+        if (!barrier_[at(k)]) continue;  // the barrier segment from section k to k + 1
+        for (float s : {-1.0f, 1.0f}) {
+            Vector3 ai = a.centre + a.right * (s * w), bi = b.centre + b.right * (s * w);
+            Vector3 ao = ai + a.right * (s * barrierWidth), bo = bi + b.right * (s * barrierWidth);
+            Vector3 h = up * barrierHeight;
+            Vector3 outward = a.right * s;
+            barriers.Quad(ai + h, bi + h, bo + h, ao + h, up);
+            barriers.Quad(ai, bi, bi + h, ai + h, -outward);
+            barriers.Quad(ao, ao + h, bo + h, bo, outward);
+            Vector3 along = (b.centre - a.centre).Normalized();
+            if (!barrier_[at(k - 1)]) barriers.Quad(ai, ai + h, ao + h, ao, -along);
+            if (!barrier_[at(k + 1)]) barriers.Quad(bi, bo, bo + h, bi + h, along);
+        }
+    }
+
+    platform::SceneObject& self_object = Object();
+    AddPiece(self_object, "Surface", surface, platform::Material::Lit(roadColor), true);
+    AddPiece(self_object, "Markings", markings, platform::Material::Lit(edgeColor), false);
+    AddPiece(self_object, "Barriers", barriers, platform::Material::Striped(barrierColor, barrierStripeColor, 1.0f),
+             true);
+}
+
+}  // namespace Content
