@@ -2,10 +2,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "autoplay.h"
+#include "platform/render.h"
 #include "profile.h"
 
 namespace holdrace {
@@ -65,11 +69,49 @@ int RunGame(const Options& options, const char* argv0) {
         if (g_stopSignal) engine.RequestQuit();
     });
 
+    // Race lines: one JSON object per finished race, on standard output unless --report names a file.
+    std::ofstream reportFile;
+    if (!options.report.empty()) {
+        reportFile.open(options.report, std::ios::out | std::ios::trunc);
+        if (!reportFile) {
+            std::cerr << "holdrace: cannot write the report file " << options.report << "\n";
+            return 2;
+        }
+    }
+    std::ostream& report = options.report.empty() ? std::cout : reportFile;
+
+    std::string strategyName = options.autoplay;
+    int races = options.races;
+    if (settings.headless && strategyName.empty()) strategyName = "careful";
+    if (settings.headless && races == 0 && options.maxSeconds <= 0) races = 1;
+    std::unique_ptr<AutoplayDriver> driver;
+    if (!strategyName.empty()) {
+        driver = std::make_unique<AutoplayDriver>(engine, ParseStrategy(strategyName), races,
+                                                  [&report](const RaceRecord& race) {
+                                                      report << race.ToJson() << std::endl;
+                                                  });
+        engine.AddInputObserver([&driver] { driver->OnInput(); });
+    }
+
+    bool screenshotPending = !options.screenshot.empty();
+    if (screenshotPending && !engine.GetRenderer()) {
+        platform::log::Warning("[holdrace] --screenshot needs a window; none is open, so no picture is taken");
+        screenshotPending = false;
+    }
+    engine.AddFrameObserver([&] {
+        if (screenshotPending && engine.GetTime().GameTime() + 1e-9 >= options.screenshotAt) {
+            engine.RequestScreenshot(options.screenshot.string());
+            screenshotPending = false;
+        }
+    });
+
     Profiler profiler;
     while (!engine.ShouldStop()) {
+        profiler.SetSteady(driver && driver->SteadyRacing());
         profiler.BeginFrame();
         engine.RunFrame();
         profiler.EndFrame();
+        if (platform::Renderer* renderer = engine.GetRenderer()) profiler.SetDrawCalls(renderer->LastFrame().drawCalls);
     }
     engine.Shutdown();
     if (options.profile) std::cout << profiler.Report(engine) << std::endl;

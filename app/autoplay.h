@@ -1,0 +1,108 @@
+// The autoplay driver: plays the way a person would, only through input, and reports each race.
+//
+// It holds and releases the "Jump" axis as a finger would (it never sets the car's driving flag) and
+// starts each race through the game manager's start operation, as the start and continue buttons do.
+// It lives outside the game: it reads what a player sees (the game state, the obstacles ahead, the
+// car moving) through the game's own objects.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace platform {
+class Engine;
+}
+class BaseAgentControl;
+namespace GameEngine::Gameplay {
+enum class State;
+}
+namespace Managers {
+enum class UltimateAbilityState;
+}
+
+namespace holdrace {
+
+enum class Strategy {
+    Careful,   ///< holds; lets go before an obstacle that is closed, holds again when it opens
+    Reckless,  ///< holds from the start to the finish
+    Idle,      ///< never touches the screen
+    None,      ///< no driver: a person plays (the driver still reports races)
+};
+
+/// Parses "careful", "reckless", "idle"; anything else is None.
+Strategy ParseStrategy(const std::string& name);
+
+/// What one finished race looked like (one JSON line of the report).
+struct RaceRecord {
+    int race = 0;
+    bool won = false;
+    int levelIndex = 0;
+    int progressLevel = 0;  ///< after the race
+    int rivals = 0;         ///< rivals in this race
+    int levelRivals = 0;    ///< the level's rival count when it was created
+    double seconds = 0;     ///< game time from the start to the finish
+    int playerResets = 0;
+    int rivalResets = 0;
+    int abilityActivations = 0;
+    int money = 0;          ///< after the race
+    std::string winner;     ///< "player" or the winning rival's nickname
+
+    std::string ToJson() const;
+};
+
+class AutoplayDriver {
+public:
+    /// `raceLimit` 0 = no limit. `onRace` receives every finished race.
+    AutoplayDriver(platform::Engine& engine, Strategy strategy, int raceLimit,
+                   std::function<void(const RaceRecord&)> onRace);
+    ~AutoplayDriver();
+    AutoplayDriver(const AutoplayDriver&) = delete;
+    AutoplayDriver& operator=(const AutoplayDriver&) = delete;
+
+    /// Called by the engine right after input is polled: presses, releases, starts races.
+    void OnInput();
+    /// True while a race runs and its first second is over (steady racing, for the profile).
+    bool SteadyRacing() const;
+    int RacesFinished() const { return racesFinished_; }
+
+    // Listeners (public so the game's delegates can bind them).
+    void OnStateChanged(GameEngine::Gameplay::State state);
+    void OnAgentReset(BaseAgentControl& agent);
+    void OnAbilityStateChanged(Managers::UltimateAbilityState state);
+
+private:
+    bool Subscribe();
+    void Unsubscribe();
+    bool WantsHold();
+    void SetHeld(bool held);
+    void FinishRace(bool won);
+    std::string WinnerNickname() const;
+    void LearnObstacles();
+
+    platform::Engine& engine_;
+    Strategy strategy_;
+    int raceLimit_;
+    std::function<void(const RaceRecord&)> onRace_;
+    bool subscribed_ = false;
+    bool held_ = false;
+    bool racing_ = false;
+    int racesFinished_ = 0;
+    double stateChangedAt_ = 0;
+    double raceStartedAt_ = 0;
+    double repressAt_ = -1;      // after a hit: let go, then press again at this game time
+    double lastPlayerHitAt_ = -10;
+    std::vector<std::pair<const void*, double>> lastHitAt_;  // per agent, to count one reset per hit
+    RaceRecord current_;
+    struct ObstacleMark {
+        const void* stopArea;   // StopAreaCollider*, only compared
+        float routeDistance;    // along the player's circuit, metres
+    };
+    std::vector<ObstacleMark> obstacles_;
+    const void* obstaclesLevel_ = nullptr;
+};
+
+}  // namespace holdrace
