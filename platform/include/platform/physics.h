@@ -67,8 +67,11 @@ struct PhysicsSettings {
     CollisionMatrix layers;
     Vector3 gravity{0, -9.81f, 0};  ///< m/s²
 
-    /// Reads the settings file. A missing or malformed file, or a bad entry, is logged with the file
-    /// name and what is wrong; whatever could not be read keeps its default (every layer collides).
+    /// Reads the settings file: {"gravity": [x, y, z], "layers": [{"index": 8, "name": "Rivals",
+    /// "collidesWith": ["Default", 9]}, …]}. Two layers collide when either one's list names the other;
+    /// a layer with a list collides with nothing else; two layers without lists collide. A missing or
+    /// malformed file, or a bad entry, is logged with the file name and what is wrong; whatever could
+    /// not be read keeps its default (every layer collides).
     static PhysicsSettings Load(const std::filesystem::path& file);
     /// Same, from the file's text; `source` names it in messages.
     static PhysicsSettings Parse(std::string_view json, std::string_view source);
@@ -108,6 +111,8 @@ struct Contact {
 
 /// Base of every collider. Fields are read when the collider joins the world (it becomes effective)
 /// and compared every physics step afterwards, so changing them later takes effect at the next step.
+/// A trigger or a static collider collides as its own object's layer; the solid colliders of a body
+/// form one shape that collides as the layer of the body's object.
 class Collider : public Component {
 public:
     /// Offset of the shape in the object's local space (scaled with the object), metres.

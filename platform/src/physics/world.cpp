@@ -868,6 +868,12 @@ void PhysicsWorld::Impl::SyncColliders() {
         }
         if (moved) {
             btTransform xf = ColliderTransform(pose, c.center);
+            if (xf == e.object->getWorldTransform()) {
+                // The chain changed without moving it (a layer or an unrelated ancestor field).
+                e.stamp = stamp;
+                e.stepped = true;
+                continue;
+            }
             if (e.owner.motion == Motion::Static && e.stepped && !e.body) {
                 // Moved after it took part in a step: a moving part from now on, pushing what it meets.
                 e.moving = true;
