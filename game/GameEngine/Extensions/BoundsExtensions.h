@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/engine.h"
+#include "platform/math.h"
+#include "platform/physics.h"
+
+namespace GameEngine::Extensions {
+
+class BoundsExtensions final {
+  public:
+    BoundsExtensions() = delete;
+
+    /// A point inside `bounds`: x, then y, then z, each drawn uniformly between the box's minimum and
+    /// maximum, both ends included, from `random`.
+    static platform::Vector3 RandomInnerPosition(const platform::Bounds& bounds, platform::Random& random);
+    /// As above with the running engine's shared random generator (std::logic_error without an engine).
+    static platform::Vector3 RandomInnerPosition(const platform::Bounds& bounds);
+};
+
+}  // namespace GameEngine::Extensions

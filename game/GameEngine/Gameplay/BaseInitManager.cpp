@@ -1,0 +1,84 @@
+#include "GameEngine/Gameplay/BaseInitManager.h"
+
+#include "GameEngine/Infrastracture/Interfaces/IApplicationPause.h"
+#include "GameEngine/Infrastracture/Interfaces/IAwake.h"
+#include "GameEngine/Infrastracture/Interfaces/IFixedUpdate.h"
+#include "GameEngine/Infrastracture/Interfaces/IQuit.h"
+#include "GameEngine/Infrastracture/Interfaces/IUpdate.h"
+#include "Invoker.h"
+#include "MainThreadManager.h"
+#include "platform/log.h"
+
+namespace GameEngine::Gameplay {
+
+using Infrastracture::Singletons::Singleton;
+using Infrastracture::Singletons::SingletonManager;
+namespace Interfaces = Infrastracture::Interfaces;
+
+Infrastracture::Types::Event<> BaseInitManager::onSingletonsInited;
+
+std::vector<std::unique_ptr<Singleton>>& BaseInitManager::Owned() {
+    static std::vector<std::unique_ptr<Singleton>> owned;
+    return owned;
+}
+
+void BaseInitManager::ResetStaticState() {
+    // Timers first, so that no tick queues work for singletons that are about to go.
+    Invoker::Release();
+    auto& owned = Owned();
+    while (!owned.empty()) owned.pop_back();
+    SingletonManager::Clear();
+    onSingletonsInited.Clear();
+    _isInited = false;
+    MainThreadManager::ResetStaticState();
+}
+
+BaseInitManager::~BaseInitManager() {
+    if (_completedRegistry)
+        ResetStaticState();
+}
+
+void BaseInitManager::InitSingletons() {
+    _isInited = true;
+    onSingletonsInited.Invoke();
+}
+
+void BaseInitManager::OnCreated() {
+    if (_isInited) {
+        platform::log::Warning(
+            "[BaseInitManager::OnCreated] the registry is already complete; '{0}' creates nothing",
+            Object().Name());
+        return;
+    }
+    _completedRegistry = true;
+    InitSingletons();
+    for (Interfaces::IAwake* s : SingletonManager::GetSingletons<Interfaces::IAwake>()) s->Awake();
+}
+
+void BaseInitManager::OnFrame() {
+    if (!_completedRegistry)
+        return;
+    for (Interfaces::IUpdate* s : SingletonManager::GetSingletons<Interfaces::IUpdate>()) s->Update();
+}
+
+void BaseInitManager::OnPhysicsStep() {
+    if (!_completedRegistry)
+        return;
+    for (Interfaces::IFixedUpdate* s : SingletonManager::GetSingletons<Interfaces::IFixedUpdate>())
+        s->FixedUpdate();
+}
+
+void BaseInitManager::OnPause(bool pauseStatus) {
+    if (!_completedRegistry)
+        return;
+    for (Interfaces::IApplicationPause* s : SingletonManager::GetSingletons<Interfaces::IApplicationPause>())
+        s->OnApplicationPause(pauseStatus);
+}
+
+void BaseInitManager::OnQuit() {
+    if (!_completedRegistry)
+        return;
+    for (Interfaces::IQuit* s : SingletonManager::GetSingletons<Interfaces::IQuit>()) s->OnApplicationQuit();
+}
+
+}  // namespace GameEngine::Gameplay

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "GameEngine/Infrastracture/Singletons/Singleton.h"
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
+#include "GameEngine/Infrastracture/Types/Event.h"
+#include "platform/scene.h"
+
+namespace GameEngine::Gameplay {
+
+/// The bootstrap: the one scene behaviour that turns the engine's events into the game's life cycle.
+///
+/// OnCreated creates every singleton (InitSingletons), completes the registry, lets every queued
+/// OnSystemReady run and then calls Awake() on the IAwake singletons. From then on it forwards the
+/// engine's frame (IUpdate), physics-step (IFixedUpdate), pause (IApplicationPause) and quit (IQuit)
+/// events to the registered singletons, in registration order, each pass over a fresh list taken when
+/// it starts. The dispatches do not guard: an exception from a singleton ends that pass and reaches the
+/// engine, which logs it.
+///
+/// The bootstrap owns the singletons it creates. When the bootstrap that completed the registry is
+/// destroyed, its singletons are destroyed in reverse creation order and the framework's static state
+/// returns to what it was at program start (ResetStaticState), so a later run in the same process
+/// starts afresh. A second bootstrap in the same run logs a warning and stays inert.
+class BaseInitManager : public platform::Behaviour {
+  public:
+    /// Callbacks queued by singletons and scene behaviours that became initialised before the registry
+    /// was complete; run once, in the order they were appended, by InitSingletons.
+    static Infrastracture::Types::Event<> onSingletonsInited;
+
+    /// True from the moment the registry is complete.
+    static bool IsInited() { return _isInited; }
+
+    /// Back to program start: the owned singletons are destroyed (reverse creation order), the registry
+    /// is emptied, IsInited is false, onSingletonsInited is empty, and main-thread dispatch and the
+    /// timers are released. For tests, and for the end of the bootstrap that completed the registry.
+    static void ResetStaticState();
+
+    ~BaseInitManager() override;
+
+  protected:
+    BaseInitManager() = default;
+
+    /// Base version: IsInited becomes true, then every callback of onSingletonsInited runs in order.
+    /// Subclasses create their singletons (CreateSingleton) in their order, then call this version.
+    virtual void InitSingletons();
+
+    void OnCreated() override;
+    void OnFrame() override;
+    void OnPhysicsStep() override;
+    void OnPause(bool pauseStatus) override;
+    void OnQuit() override;
+
+    /// Creates a T (members set, persistent values loaded), runs its init hook, registers it and keeps
+    /// it until ResetStaticState.
+    template <class T, class... Args>
+    T& CreateSingleton(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& singleton = *owned;
+        Owned().push_back(std::move(owned));
+        singleton.UpdateText();
+        Infrastracture::Singletons::SingletonManager::Add(singleton);
+        return singleton;
+    }
+
+  private:
+    static std::vector<std::unique_ptr<Infrastracture::Singletons::Singleton>>& Owned();
+
+    static inline bool _isInited = false;
+    bool _completedRegistry = false;  // this bootstrap created the run's singletons
+};
+
+}  // namespace GameEngine::Gameplay

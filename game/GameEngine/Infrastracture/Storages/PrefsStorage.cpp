@@ -1,0 +1,29 @@
+#include "GameEngine/Infrastracture/Storages/PrefsStorage.h"
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace GameEngine::Infrastracture::Storages::detail {
+
+platform::KeyValueStore* ResolveStore(platform::KeyValueStore* explicitStore) {
+    if (explicitStore)
+        return explicitStore;
+    platform::Engine* engine = platform::Engine::Current();
+    return engine ? &engine->Prefs() : nullptr;
+}
+
+void LogNoStore(const char* operation, const std::string& key) {
+    platform::log::Error("[PrefsStorage::{0}] no key-value store is available; '{1}' is not {2}", operation,
+                         key, std::string_view(operation) == "Save" ? "saved" : "loaded");
+}
+
+// Keys are written as they are: a key holding braces must not be read as a format.
+void LogMissingKey(const std::string& key) {
+    platform::log::Write(platform::LogLevel::Warning, "Doesn't have key: " + key);
+}
+
+void LogCannotLoad(const std::string& typeName) {
+    platform::log::Write(platform::LogLevel::Warning, "Cannot load with type " + typeName);
+}
+
+}  // namespace GameEngine::Infrastracture::Storages::detail

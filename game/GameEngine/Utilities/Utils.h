@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+
+namespace GameEngine::Utilities {
+
+class Utils final {
+  public:
+    Utils() = delete;
+
+    /// A copy of the template at `path` as a root object of the running engine's scene, standing where
+    /// the template's position says and named with the template's name (every "(Clone)" removed).
+    /// Throws platform::MissingObjectError("[Utils::LoadAndCreateGameObject] Can't load prefab by '" +
+    /// path + "' path") when there is no such template, std::logic_error when no engine runs.
+    static platform::SceneObject& LoadAndCreateObject(std::string_view path);
+
+    /// Every resource of type T under the folder `path`, sorted by path, as a new array (empty when there
+    /// are none): for a component type the templates whose root carries a T, for a record type the data
+    /// assets of that type. Empty (logged) when no engine runs.
+    template <class T>
+    static auto LoadResourcesByType(std::string_view path) {
+        platform::ResourceStore* store = Store();
+        if constexpr (std::is_base_of_v<platform::Component, T>) {
+            return store ? store->LoadAllTemplates<T>(path) : std::vector<platform::TemplateRef>{};
+        } else {
+            return store ? store->LoadAll<T>(path) : std::vector<std::shared_ptr<T>>{};
+        }
+    }
+
+    /// `value` with every occurrence of "(Clone)" removed.
+    static std::string RemoveCloneFromName(std::string_view value);
+
+    /// Writes `rt`'s pixels (full width and height) as a PNG to `pngOutPath`, replacing any file there. A
+    /// diagnostic tool; false (logged) when the file cannot be written or no renderer exists.
+    static bool DumpRenderTexture(const platform::RenderTarget& rt, const std::string& pngOutPath);
+
+  private:
+    static platform::ResourceStore* Store();
+};
+
+}  // namespace GameEngine::Utilities

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "../FrameworkFixtures.h"
+#include "../Probes.h"
+#include "GameEngine/Gameplay/BaseGameManager.h"
+#include "GameEngine/Gameplay/InGameTimersManager.h"
+#include "InitManager.h"
+#include "MainThreadManager.h"
+#include "Managers/GameManager.h"
+#include "platform/scene.h"
+
+namespace framework_test {
+namespace {
+
+using GameEngine::Gameplay::BaseInitManager;
+using Singletons::SingletonManager;
+
+class Bootstrap : public CleanFramework {
+  protected:
+    // A bootstrap creating three probes, on a scene of its own.
+    TestBootstrap& AddBootstrap(const std::string& name = "Bootstrap") {
+        return scene.CreateObject(name).AddComponent<TestBootstrap>([this](TestBootstrap& b) {
+            probes[0] = &b.Create<LoopProbe>(journal, "a");
+            probes[1] = &b.Create<LoopProbe>(journal, "b");
+            probes[2] = &b.Create<LoopProbe>(journal, "c");
+        });
+    }
+
+    Journal journal;
+    LoopProbe* probes[3] = {};
+    platform::Scene scene;  // declared last: destroyed first, while the journal still exists
+};
+
+TEST_F(Bootstrap, ReadyHooksRunInCreationOrderOnceAllAreRegisteredAndBeforeAnyAwake) {
+    // A behaviour that reaches its first frame before the bootstrap exists is queued, and goes first.
+    auto& early = scene.CreateObject("Early").AddComponent<StateBehaviourProbe>();
+    early.journal = &journal;
+    early.name = "early";
+    scene.RunFirstFrames();
+    EXPECT_FALSE(early.IsReady());
+
+    AddBootstrap();
+
+    EXPECT_TRUE(BaseInitManager::IsInited());
+    EXPECT_TRUE(early.IsReady());
+    EXPECT_EQ(journal.Take(),
+              (std::vector<std::string>{"early.OnSystemReady", "a.OnSystemReady(3 registered)",
+                                        "b.OnSystemReady(3 registered)", "c.OnSystemReady(3 registered)",
+                                        "a.Awake", "b.Awake", "c.Awake"}));
+}
+
+TEST_F(Bootstrap, ASingletonCreatedAfterTheRegistryIsCompleteIsReadyInsideItsInitHookBeforeRegistration) {
+    AddBootstrap();
+    journal.Take();
+
+    LoopProbe late(journal, "late");
+    late.UpdateText();
+    SingletonManager::Add(late);
+
+    EXPECT_EQ(late.readyCalls, 1);
+    EXPECT_FALSE(late.registeredWhenReady);
+    EXPECT_TRUE(probes[0]->registeredWhenReady);
+}
+
+TEST_F(Bootstrap, ForwardsEngineEventsToTheMatchingSingletonsInRegistrationOrder) {
+    AddBootstrap();
+    scene.CreateObject("Quiet");  // objects without singletons change nothing
+    journal.Take();
+
+    scene.RunFirstFrames();
+    scene.DispatchPhysicsStep();
+    scene.DispatchFrame();
+    scene.DispatchPause(true);
+    scene.DispatchPause(false);
+    scene.DispatchQuit();
+
+    EXPECT_EQ(journal.Take(),
+              (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate", "a.Update",
+                                        "b.Update", "c.Update", "a.Pause(true)", "b.Pause(true)",
+                                        "c.Pause(true)", "a.Pause(false)", "b.Pause(false)", "c.Pause(false)",
+                                        "a.Quit", "b.Quit", "c.Quit"}));
+}
+
+class ThrowingProbe : public LoopProbe {
+  public:
+    using LoopProbe::LoopProbe;
+    void Update() override { throw std::runtime_error("update failed"); }
+};
+
+TEST_F(Bootstrap, AnExceptionFromASingletonEndsThatPassAndIsLoggedByTheEngine) {
+    scene.CreateObject("Bootstrap").AddComponent<TestBootstrap>([this](TestBootstrap& b) {
+        b.Create<LoopProbe>(journal, "a");
+        b.Create<ThrowingProbe>(journal, "thrower");
+        b.Create<LoopProbe>(journal, "c");
+    });
+    journal.Take();
+    scene.RunFirstFrames();
+    platform::log::Capture capture;
+
+    scene.DispatchFrame();
+
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"a.Update"}));
+    EXPECT_EQ(capture.CountContaining("update failed"), 1);
+}
+
+TEST_F(Bootstrap, ASecondBootstrapStaysInertAndOnlyTheFirstResetsTheFrameworkWhenDestroyed) {
+    AddBootstrap("First");
+    journal.Take();
+    platform::log::Capture capture;
+
+    auto& second = scene.CreateObject("Second").AddComponent<TestBootstrap>(
+        [this](TestBootstrap& b) { b.Create<LoopProbe>(journal, "extra"); });
+    EXPECT_EQ(capture.Count(
+                  "[BaseInitManager::OnCreated] the registry is already complete; 'Second' creates nothing"),
+              1);
+    EXPECT_EQ(SingletonManager::Count(), 3u);
+
+    scene.RunFirstFrames();
+    scene.DispatchFrame();  // the inert one forwards nothing: one Update each
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"a.Update", "b.Update", "c.Update"}));
+
+    scene.Destroy(second.Object());
+    scene.FlushDestroyed();
+    EXPECT_EQ(SingletonManager::Count(), 3u);
+
+    scene.Destroy(*scene.Find("First"));
+    scene.FlushDestroyed();
+    EXPECT_EQ(SingletonManager::Count(), 0u);
+    EXPECT_FALSE(BaseInitManager::IsInited());
+}
+
+TEST_F(Bootstrap, TheGamesSceneCreatesItsSingletonsInTheirOrder) {
+    HeadlessEngine engine;
+    ASSERT_TRUE(engine.Get().LoadScene("Scenes/Main"));
+
+    auto all = SingletonManager::GetSingletons<Singletons::Singleton>();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_NE(dynamic_cast<Managers::GameManager*>(all[0]), nullptr);
+    EXPECT_NE(dynamic_cast<GameEngine::Gameplay::InGameTimersManager*>(all[1]), nullptr);
+    EXPECT_NE(dynamic_cast<MainThreadManager*>(all[2]), nullptr);
+
+    EXPECT_EQ(SingletonManager::Get<GameEngine::Gameplay::BaseGameManager>(), all[0]);
+    EXPECT_EQ(dynamic_cast<Singletons::Singleton*>(SingletonManager::Get<Interfaces::IUpdate>()), all[2]);
+    auto fixed = SingletonManager::GetSingletons<Interfaces::IFixedUpdate>();
+    auto paused = SingletonManager::GetSingletons<Interfaces::IApplicationPause>();
+    ASSERT_EQ(fixed.size(), 1u);
+    ASSERT_EQ(paused.size(), 1u);
+    EXPECT_EQ(dynamic_cast<Singletons::Singleton*>(fixed[0]), all[1]);
+    EXPECT_EQ(dynamic_cast<Singletons::Singleton*>(paused[0]), all[1]);
+    EXPECT_TRUE(SingletonManager::GetSingletons<Interfaces::IQuit>().empty());
+
+    // MainThreadManager was awoken on this thread.
+    ASSERT_NE(MainThreadManager::Pump(), nullptr);
+    EXPECT_EQ(MainThreadManager::mainThread(), std::this_thread::get_id());
+}
+
+}  // namespace
+}  // namespace framework_test

@@ -1,0 +1,176 @@
+// Main-thread dispatch and delayed calls under real concurrency (also run under ThreadSanitizer).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "../game/framework/FrameworkFixtures.h"
+#include "Invoker.h"
+#include "MainThreadManager.h"
+#include "TimerInvoker.h"
+
+namespace framework_test {
+namespace {
+
+// Counts, per action, how often it ran and whether it ever ran off the main thread.
+struct Ledger {
+    explicit Ledger(size_t actions) : runs(actions) {}
+    void Run(size_t id) {
+        if (std::this_thread::get_id() != mainThread)
+            offMain.fetch_add(1);
+        runs[id].fetch_add(1);
+    }
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<std::atomic<int>> runs;
+    std::atomic<int> offMain{0};
+};
+
+class ThreadingMainThreadDispatch : public CleanFramework {
+  protected:
+    ThreadingMainThreadDispatch() { manager.Awake(); }
+    MainThreadManager manager;
+};
+
+TEST_F(ThreadingMainThreadDispatch,
+       ManyThreadsCallingAndWaitingAtOnceLoseNothingAndRunEverythingOnceOnTheMainThread) {
+    constexpr int Threads = 8;
+    constexpr int CallsPerThread = 300;
+    constexpr int WaitsPerThread = 40;
+    constexpr size_t PerThread = CallsPerThread + WaitsPerThread;
+    Ledger ledger(Threads * PerThread);
+    std::atomic<int> finished{0};
+    std::atomic<int> ranBeforeWaitReturned{0};
+    std::latch start(Threads);
+
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t) {
+        workers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            size_t id = static_cast<size_t>(t) * PerThread;
+            int waits = 0;
+            for (int i = 0; i < CallsPerThread; ++i) {
+                MainThreadManager::Call([&ledger, n = id++] { ledger.Run(n); });
+                if (i % (CallsPerThread / WaitsPerThread) != 0 || waits == WaitsPerThread)
+                    continue;
+                ++waits;
+                MainThreadAction& mta = MainThreadManager::GetMainThreadAction();
+                const size_t n = id++;
+                mta.action = [&ledger, n] { ledger.Run(n); };
+                mta.Wait();
+                if (ledger.runs[n].load() == 1)
+                    ranBeforeWaitReturned.fetch_add(1);
+            }
+            finished.fetch_add(1);
+        });
+    }
+    while (finished.load() < Threads) manager.Update();
+    for (std::thread& w : workers) w.join();
+    manager.Update();  // the calls queued after the last pass
+
+    EXPECT_EQ(ledger.offMain.load(), 0);
+    EXPECT_EQ(ranBeforeWaitReturned.load(), Threads * WaitsPerThread);
+    for (size_t n = 0; n < ledger.runs.size(); ++n) ASSERT_EQ(ledger.runs[n].load(), 1) << "action " << n;
+    EXPECT_EQ(MainThreadManager::WaitingCount(), 0u);
+}
+
+TEST_F(ThreadingMainThreadDispatch, AThrowingBlockedActionStillReleasesEveryWaiterOfItsBatch) {
+    std::atomic<int> ran{0};
+    std::thread failing([&] {
+        MainThreadAction& mta = MainThreadManager::GetMainThreadAction();
+        mta.action = [&] {
+            ran.fetch_add(1);
+            throw std::runtime_error("blocked action failed");
+        };
+        mta.Wait();
+    });
+    std::thread fine([&] {
+        MainThreadAction& mta = MainThreadManager::GetMainThreadAction();
+        mta.action = [&] { ran.fetch_add(1); };
+        mta.Wait();
+    });
+    while (MainThreadManager::WaitingCount() < 2) std::this_thread::yield();
+
+    EXPECT_THROW(manager.Update(), std::runtime_error);
+    failing.join();
+    fine.join();
+    manager.Update();
+    EXPECT_EQ(ran.load(), 2);
+}
+
+class ThreadingDelay : public CleanFramework {
+  protected:
+    ThreadingDelay() { mainThread.Awake(); }
+    HeadlessEngine engine;
+    MainThreadManager mainThread;
+};
+
+TEST_F(ThreadingDelay, DelayedCallsRunExactlyOnceOnTheMainThreadEvenWhenItStalls) {
+    constexpr int Delays = 20;
+    Ledger ledger(Delays);
+    for (int i = 0; i < Delays; ++i)
+        TimerInvoker::Delay(0.05f + 0.01f * static_cast<float>(i % 4),
+                            [&ledger, i] { ledger.Run(static_cast<size_t>(i)); });
+
+    // The main thread runs no frame for a second: every timer ticks many times on the workers.
+    engine.Advance(1.0);
+    for (int i = 0; i < Delays; ++i) EXPECT_EQ(ledger.runs[static_cast<size_t>(i)].load(), 0);
+
+    mainThread.Update();
+    for (int frame = 0; frame < 10; ++frame) {
+        engine.Advance(0.1);
+        mainThread.Update();
+    }
+
+    EXPECT_EQ(ledger.offMain.load(), 0);
+    for (int i = 0; i < Delays; ++i)
+        EXPECT_EQ(ledger.runs[static_cast<size_t>(i)].load(), 1) << "delay " << i;
+    EXPECT_EQ(Invoker::Get().TimerCount(), 0u);
+}
+
+TEST_F(ThreadingDelay, HandlersSubscribeAndUnsubscribeFromManyThreadsWhileTheTimerDelivers) {
+    constexpr int Threads = 6;
+    constexpr int HandlersPerThread = 50;
+    std::atomic<int> calls{0};
+    std::vector<std::vector<TimerInvoker::Handler>> handlers(Threads);
+    for (auto& list : handlers)
+        for (int i = 0; i < HandlersPerThread; ++i) list.emplace_back([&calls] { calls.fetch_add(1); });
+
+    TimerInvoker timer(0.01f, 0);
+    std::atomic<int> subscribed{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([&, t] {
+            for (const auto& h : handlers[static_cast<size_t>(t)]) timer.AddOnUpdate(h);
+            subscribed.fetch_add(1);
+        });
+    while (subscribed.load() < Threads) {  // deliveries go on meanwhile
+        engine.Advance(0.01);
+        mainThread.Update();
+    }
+    for (std::thread& w : workers) w.join();
+    ASSERT_EQ(timer.HandlerCount(), static_cast<size_t>(Threads * HandlersPerThread));
+
+    calls.store(0);
+    engine.Advance(0.01);
+    mainThread.Update();
+    EXPECT_EQ(calls.load(), Threads * HandlersPerThread);
+
+    workers.clear();
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([&, t] {
+            for (const auto& h : handlers[static_cast<size_t>(t)]) timer.RemoveOnUpdate(h);
+        });
+    for (int i = 0; i < 20; ++i) {
+        engine.Advance(0.01);
+        mainThread.Update();
+    }
+    for (std::thread& w : workers) w.join();
+    EXPECT_EQ(timer.HandlerCount(), 0u);
+}
+
+}  // namespace
+}  // namespace framework_test
