@@ -64,12 +64,13 @@ float PerlinNoise::Signed(float x, float y) {
     float n10 = Gradient(at(1, 0), dx - 1.0f, dy);
     float n01 = Gradient(at(0, 1), dx, dy - 1.0f);
     float n11 = Gradient(at(1, 1), dx - 1.0f, dy - 1.0f);
-    // The diagonal gradients have length √2; halving keeps the whole range near ±0.71.
+    // Halved so that the raw values stay within about ±0.45 for this gradient set.
     return 0.5f * Lerp(Lerp(n00, n10, u), Lerp(n01, n11, u), v);
 }
 
 float PerlinNoise::Noise(float x, float y) {
-    return std::clamp(0.5f + Signed(x, y) * 0.70710678f, 0.0f, 1.0f);
+    // Stretched so that typical extremes come near 0 and 1; the rare peaks beyond are clipped.
+    return std::clamp(0.5f + Signed(x, y) * 1.15f, 0.0f, 1.0f);
 }
 
 }  // namespace Route

@@ -11,7 +11,7 @@ public:
     /// continuous first derivative; neighbouring values differ little below a step of about 0.1.
     static float Noise(float x, float y);
 
-    /// The raw signed noise, in about −0.71 … 0.71 (0 at every integer lattice point).
+    /// The raw signed noise, in about −0.45 … 0.45 (0 at every integer lattice point).
     static float Signed(float x, float y);
 };
 
