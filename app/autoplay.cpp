@@ -61,10 +61,14 @@ Level* LiveLevel() {
 }
 
 Gameplay::PlayerControl* Player() {
+    // The player's car never leaves the scene, so one look is enough.
+    static platform::Handle<Gameplay::PlayerControl> player;
+    if (player) return player.Get();
     auto* engine = platform::Engine::Current();
     if (!engine) return nullptr;
     auto* holder = engine->GetScene().FindObjectOfType<GameAgentsHolder>();
-    return holder ? holder->playerControl.Get() : nullptr;
+    if (holder) player = holder->playerControl;
+    return player.Get();
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/handle.h"
@@ -334,25 +336,30 @@ public:
 
     /// First active object with this name, or with this slash-separated path from a root object.
     SceneObject* Find(std::string_view nameOrPath) const;
-    /// Every effective component of type T on active objects, in creation order.
+    /// Every effective component of type T on active objects, in object creation order.
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
-        for (const auto& o : objects_) {
-            if (o->destroyRequested_ || !o->ActiveInHierarchy()) continue;
-            for (const auto& c : o->components_)
-                if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled_) out.push_back(t);
-        }
+        ForEachObjectOfType<T>([&](T& t) { out.push_back(&t); });
         return out;
     }
     template <class T>
     T* FindObjectOfType() const {
-        for (const auto& o : objects_) {
-            if (o->destroyRequested_ || !o->ActiveInHierarchy()) continue;
-            for (const auto& c : o->components_)
-                if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled_) return t;
-        }
-        return nullptr;
+        T* found = nullptr;
+        ForEachObjectOfType<T>([&](T& t) {
+            if (!found) found = &t;
+        });
+        return found;
+    }
+    /// Calls `f(T&)` for every effective component of type T on active objects, in object creation
+    /// order, without allocating once the type has been looked up since the last component change.
+    /// `f` may not add or remove components (it may request destruction).
+    template <class T, class F>
+    void ForEachObjectOfType(F&& f) const {
+        const std::vector<TypeMatch>& matches =
+            MatchesOf(typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+        for (const TypeMatch& m : matches)
+            if (m.component->effective_ && !m.component->object_->destroyRequested_) f(*static_cast<T*>(m.cast));
     }
     /// Root objects in creation order.
     std::vector<SceneObject*> Roots() const;
@@ -394,6 +401,14 @@ private:
     friend class Component;
     friend class Transform;
     void ReportHookError(Behaviour& b, const char* hook, const char* what);
+    /// A component that is a T, and the same component as a T* (kept as void*).
+    struct TypeMatch {
+        Component* component;
+        void* cast;
+    };
+    /// The components (in object creation order) that `cast` turns into a non-null pointer, cached per
+    /// type until a component is added or removed.
+    const std::vector<TypeMatch>& MatchesOf(const std::type_info& type, void* (*cast)(Component*)) const;
     void Register(Behaviour* b);
     void Activate(Component& c);  // effective-state change bookkeeping
     void CreateIfNeeded(Behaviour& b);
@@ -408,7 +423,12 @@ private:
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     int buildDepth_ = 0;
-    bool behavioursDirty_ = false;
+    uint64_t componentsVersion_ = 0;  // grows on every component added or removed
+    struct TypeCache {
+        uint64_t version = ~0ull;
+        std::vector<TypeMatch> matches;
+    };
+    mutable std::unordered_map<std::type_index, TypeCache> typeCaches_;
 };
 
 }  // namespace platform

@@ -232,6 +232,7 @@ void SceneObject::SetLayer(int layer) {
 
 Component& SceneObject::AddComponentRaw(std::unique_ptr<Component> component, bool finish) {
     Component& c = *component;
+    ++scene_->componentsVersion_;
     c.object_ = this;
     components_.push_back(std::move(component));
     if (auto* b = dynamic_cast<Behaviour*>(&c)) scene_->Register(b);
@@ -331,6 +332,7 @@ void Scene::FlushDestroyed() {
         for (SceneObject* o : order) o->lifetime_.End();
 
         // Drop the ended components from every list that may still point at them.
+        ++componentsVersion_;
         auto gone = [&](Behaviour* b) { return doomedComponents.count(b) != 0; };
         std::erase_if(behaviours_, gone);
         std::erase_if(pendingStart_, gone);
@@ -370,6 +372,18 @@ std::vector<SceneObject*> Scene::Roots() const {
 }
 
 void Scene::Register(Behaviour* b) { behaviours_.push_back(b); }
+
+const std::vector<Scene::TypeMatch>& Scene::MatchesOf(const std::type_info& type, void* (*cast)(Component*)) const {
+    TypeCache& cache = typeCaches_[std::type_index(type)];
+    if (cache.version != componentsVersion_) {
+        cache.matches.clear();
+        for (const auto& o : objects_)
+            for (const auto& c : o->components_)
+                if (void* p = cast(c.get())) cache.matches.push_back({c.get(), p});
+        cache.version = componentsVersion_;
+    }
+    return cache.matches;
+}
 
 void Scene::CreateIfNeeded(Behaviour& b) {
     if (b.created_) return;

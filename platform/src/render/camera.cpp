@@ -112,12 +112,13 @@ void VirtualCamera::SnapToTargets() {
 
 VirtualCamera* ChooseLiveCamera(const Scene& scene) {
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : scene.FindObjectsOfType<VirtualCamera>()) {
+    scene.ForEachObjectOfType<VirtualCamera>([&](VirtualCamera& camera) {
+        VirtualCamera* v = &camera;
         v->Recency();  // stamps direct writes of the priority field before any comparison
         if (!best || v->Priority() > best->Priority() ||
             (v->Priority() == best->Priority() && v->Recency() > best->Recency()))
             best = v;
-    }
+    });
     return best;
 }
 
@@ -175,9 +176,9 @@ void CameraBrain::Update(float deltaTime) {
 // --- the per-frame pass --------------------------------------------------------------------------
 
 void UpdatePresentation(Scene& scene, float deltaTime) {
-    for (ParticleSystem* p : scene.FindObjectsOfType<ParticleSystem>()) p->Simulate(deltaTime);
-    for (VirtualCamera* v : scene.FindObjectsOfType<VirtualCamera>()) v->UpdatePose(deltaTime);
-    for (CameraBrain* b : scene.FindObjectsOfType<CameraBrain>()) b->Update(deltaTime);
+    scene.ForEachObjectOfType<ParticleSystem>([&](ParticleSystem& p) { p.Simulate(deltaTime); });
+    scene.ForEachObjectOfType<VirtualCamera>([&](VirtualCamera& v) { v.UpdatePose(deltaTime); });
+    scene.ForEachObjectOfType<CameraBrain>([&](CameraBrain& b) { b.Update(deltaTime); });
 }
 
 }  // namespace platform
