@@ -47,8 +47,8 @@ struct FuzzProbe : platform::Behaviour {
     platform::Handle<platform::SceneObject> held;
     platform::Handle<FuzzProbe> buddy;
     FuzzMarker* marker = nullptr;
-    platform::TemplateRef prefab;
-    std::vector<platform::TemplateRef> prefabs;
+    platform::TemplateRef part;
+    std::vector<platform::TemplateRef> parts;
     std::shared_ptr<FuzzRecord> asset;
     FuzzRecord record;
     std::vector<FuzzRecord> records;
@@ -101,8 +101,8 @@ HOLDRACE_COMPONENT(FuzzProbe, "FuzzProbe") {
     r.Field("held", &FuzzProbe::held);
     r.Field("buddy", &FuzzProbe::buddy);
     r.Field("marker", &FuzzProbe::marker);
-    r.Field("prefab", &FuzzProbe::prefab);
-    r.Field("prefabs", &FuzzProbe::prefabs);
+    r.Field("part", &FuzzProbe::part);
+    r.Field("parts", &FuzzProbe::parts);
     r.Field("asset", &FuzzProbe::asset);
     r.Field("record", &FuzzProbe::record);
     r.Field("records", &FuzzProbe::records);

@@ -16,7 +16,7 @@ using ::testing::ElementsAre;
 
 // One TestProbe on a root with a child "Spawns", its entry completed by `fields`.
 class FieldValues : public ::testing::Test {
-  protected:
+protected:
     TestProbe& Build(const std::string& fields) {
         TemplateRef t = store.ParseTemplate(
             R"({"name": "Inline", "children": [{"name": "Spawns"}], "components": [{"type": "TestProbe", )" +
@@ -66,8 +66,8 @@ TEST_F(FieldValues, EachKindReadsItsDocumentedForms) {
              return p.tunings.size() == 2 && p.tunings[0].grip == 2 &&
                     p.tunings[1].gears == TestTuning{}.gears;
          }},
-        {R"("target": null, "buddy": null, "prefab": null, "item": null)",
-         [](const TestProbe& p) { return !p.target && !p.buddy && !p.prefab && !p.item; }},
+        {R"("target": null, "buddy": null, "part": null, "item": null)",
+         [](const TestProbe& p) { return !p.target && !p.buddy && !p.part && !p.item; }},
         {R"("target": {"ref": "Spawns"})",
          [](const TestProbe& p) { return p.target && p.target->Name() == "Spawns"; }},
         {R"("buddy": {"ref": "", "component": "TestProbe"})",
@@ -123,12 +123,12 @@ TEST_F(FieldValues, BadValuesAreReportedWithTheirPath) {
          R"(/components/0/buddy/component: unknown component type "Nope")"},
         {R"("buddy": {"ref": "Spawns"})",
          R"(/components/0/buddy/ref: object "Spawns" has no TestProbe component)"},
-        {R"("prefab": "Prefabs/Gadget")",
-         R"(/components/0/prefab: expected a resource reference {"asset": "Folder/Name"}, got "Prefabs/Gadget")"},
-        {R"("prefab": {"asset": "../x"})",
-         R"(/components/0/prefab/asset: bad resource path "../x": ".." segments are not allowed)"},
-        {R"("prefab": {"asset": "Data/Shop/car0"})",
-         R"(/components/0/prefab/asset: asset "Data/Shop/car0" is a data asset)"},
+        {R"("part": "Prefabs/Gadget")",
+         R"(/components/0/part: expected a resource reference {"asset": "Folder/Name"}, got "Prefabs/Gadget")"},
+        {R"("part": {"asset": "../x"})",
+         R"(/components/0/part/asset: bad resource path "../x": ".." segments are not allowed)"},
+        {R"("part": {"asset": "Data/Shop/car0"})",
+         R"(/components/0/part/asset: asset "Data/Shop/car0" is a data asset)"},
         {R"("item": {"asset": "Scenes/Main"})", R"(/components/0/item/asset: asset "Scenes/Main" not found)"},
     };
     for (const BadCase& c : cases) {

@@ -13,7 +13,7 @@ using namespace platform;
 using ::testing::ElementsAre;
 
 class Instantiation : public ::testing::Test {
-  protected:
+protected:
     TestProbe& ProbeAt(SceneObject& root, std::string_view path) {
         Transform* t = path.empty() ? &root.GetTransform() : root.GetTransform().Find(path);
         EXPECT_NE(t, nullptr) << path;
@@ -47,7 +47,7 @@ TEST_F(Instantiation, ReferencesPointIntoTheirOwnCopy) {
 TEST_F(Instantiation, AssetFieldsShareTheStoresInstances) {
     SceneObject& root = Instantiate(store.LoadTemplate("Prefabs/Probe"), scene);
     TestProbe& probe = ProbeAt(root, "");
-    EXPECT_EQ(probe.prefab, store.LoadTemplate("Prefabs/Gadget"));
+    EXPECT_EQ(probe.part, store.LoadTemplate("Prefabs/Gadget"));
     EXPECT_EQ(probe.item, store.LoadData<TestShopItem>("Data/Shop/car1"));
     ASSERT_NE(probe.item, nullptr);
     EXPECT_EQ(probe.item->name, "Pickup");
@@ -174,7 +174,7 @@ TEST_F(Instantiation, MisuseThrowsAndBuildsNothing) {
 TEST_F(Instantiation, TemplatesMayLinkToThemselves) {
     TemplateRef car = store.LoadTemplate("Prefabs/SelfCar");
     SceneObject& copy = Instantiate(car, scene);
-    EXPECT_EQ(copy.GetComponent<TestProbe>()->prefab, car);
+    EXPECT_EQ(copy.GetComponent<TestProbe>()->part, car);
 }
 
 TEST_F(Instantiation, ATemplateThatNestsItselfLosesOnlyThatChild) {

@@ -17,7 +17,7 @@ const std::string Root = std::string(HOLDRACE_TEST_DATA) + "/templates";
 const std::string Broken = Root + "/Resources/Broken/";
 
 class Store : public ::testing::Test {
-  protected:
+protected:
     std::vector<std::string> Paths(const std::vector<TemplateRef>& refs) {
         std::vector<std::string> out;
         for (const TemplateRef& r : refs) out.push_back(r.Path());
@@ -60,7 +60,7 @@ TEST_F(Store, EveryLoadErrorIsOneLineNamingTheFileAndPath) {
          Broken +
              "MissingComponent.json: /components/0/marker/ref: object \"Plain\" has no TestMarker component"},
         {"Broken/UnknownAsset", false,
-         Broken + "UnknownAsset.json: /components/0/prefab/asset: asset \"Prefabs/Nope\" not found"},
+         Broken + "UnknownAsset.json: /components/0/part/asset: asset \"Prefabs/Nope\" not found"},
         {"Broken/WrongAssetKind", false,
          Broken + "WrongAssetKind.json: /components/0/item/asset: asset \"Prefabs/Gadget\" is a template"},
         {"Broken/MissingNested", false,

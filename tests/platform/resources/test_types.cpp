@@ -44,7 +44,7 @@ HOLDRACE_COMPONENT(TestProbe, "TestProbe") {
     r.Field("held", &TestProbe::held);
     r.Field("buddy", &TestProbe::buddy);
     r.Field("marker", &TestProbe::marker);
-    r.Field("prefab", &TestProbe::prefab);
+    r.Field("part", &TestProbe::part);
     r.Field("item", &TestProbe::item);
     r.Field("tuning", &TestProbe::tuning);
     r.Field("tunings", &TestProbe::tunings);

@@ -49,7 +49,7 @@ struct TestProbe : platform::Behaviour {
     platform::Handle<platform::SceneObject> held;
     platform::Handle<TestProbe> buddy;
     TestMarker* marker = nullptr;
-    platform::TemplateRef prefab;
+    platform::TemplateRef part;
     std::shared_ptr<TestShopItem> item;
     TestTuning tuning;
     std::vector<TestTuning> tunings;
