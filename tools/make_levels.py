@@ -377,8 +377,9 @@ def rotating_bar(name, period, colour):
         ], position=[-length / 2, 0, 0], layer=10),
     ], position=[post_x, 1.0, 0], rotation=[0, 180, 0])
     # The bar is over the road while it points into the road's half; the pass area takes the other
-    # half, starting just past the post so that a bar along the road (clear) still touches it.
-    pass_min = post_x + bar_w / 2 + 0.1
+    # half from a little past the post, so it lets the bar go some 5 degrees before it points along the
+    # road and takes it back as late: the road is reported blocked a moment early and clear a moment late.
+    pass_min = post_x + bar_w / 2 + length * math.cos(math.radians(85.0))
     size_x = length + 2
     post = part("Post", [post_x, 1.0, 0], [1.0, 2.0, 1.0], lit(POST), kind="Cylinder")
     return obj(name, [{"type": "Obstacle"}], [
@@ -395,7 +396,7 @@ OBSTACLES = {
     "RisingGate": (rising_gate, (1.7, "InQuad", DEADLY)),
     "RisingGateFast": (rising_gate, (1.3, "InQuad", DEADLY_ALT)),
     "SwingingHammer": (swinging_hammer, (1.8, "InOutQuart", DEADLY)),
-    "SwingingHammerFast": (swinging_hammer, (1.4, "InOutQuart", DEADLY_ALT)),
+    "SwingingHammerFast": (swinging_hammer, (1.5, "InOutQuart", DEADLY_ALT)),
     "RotatingBar": (rotating_bar, (4.0, DEADLY)),
     "RotatingBarFast": (rotating_bar, (3.2, DEADLY_ALT)),
 }
