@@ -138,6 +138,25 @@ TEST_F(StraightRoad, InputIsClampedAndNaNCountsAsZero) {
     EXPECT_EQ(car->HandbrakeInput(), 0.0f);
 }
 
+TEST_F(StraightRoad, WheelsRollOverTriggerPadsAndFollowTheLayerRule) {
+    // A thin trigger pad on the road is not ground; a platform on an ignored layer is not either.
+    SceneObject& pad = w.Object("Pad", {0, 0.05f, 30}, 12);
+    w.Box(pad, {16, 0.1f, 6}, true);
+    SceneObject& ramp = w.Object("Platform", {0, 0.25f, 60}, 10);
+    w.Box(ramp, {16, 0.5f, 10});
+    w.physics.IgnoreLayerCollision(9, 10);
+
+    float restY = Position().y, highest = restY;
+    int steps = 0;
+    while (Position().z < 70 && steps++ < Steps(10)) {
+        car->Move(0, 0.4f, 0.4f, 0);
+        w.Steps(1);
+        highest = std::max(highest, Position().y);
+    }
+    ASSERT_GE(Position().z, 70.0f);
+    EXPECT_LT(highest - restY, 0.03f) << "neither the pad nor the ignored platform lifted the car";
+}
+
 // Full throttle around a ring, steered at a point ahead on the lane: a curve taken at top speed.
 TEST(RingRoad, TakesACurveAtTopSpeedWithoutTippingOrLeavingTheRoad) {
     World w;
