@@ -140,8 +140,6 @@ protected:
     virtual Bounds ShapeBounds(Vector3 position, Quaternion rotation, Vector3 scale) const = 0;
 
 private:
-    friend class PhysicsWorld;
-    friend struct physics_detail::ColliderEntry;
     friend class PhysicsWorldAccess;
     PhysicsWorld* world_ = nullptr;
     physics_detail::ColliderEntry* entry_ = nullptr;
@@ -233,7 +231,6 @@ protected:
     void OnRemoved() override;
 
 private:
-    friend class PhysicsWorld;
     friend class PhysicsWorldAccess;
     PhysicsWorld* world_ = nullptr;
     physics_detail::BodyEntry* entry_ = nullptr;

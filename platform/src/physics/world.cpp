@@ -696,8 +696,6 @@ void PhysicsWorld::Impl::Flush() {
             ColliderEntry& e = *colliders[i];
             if (e.placed && DesiredBody(e) != e.body) Unplace(e);
         }
-        for (auto& b : bodies)
-            if (!b->body) b->dirty = true;
     }
     if (anyUnplaced) {
         anyUnplaced = false;
