@@ -760,6 +760,12 @@ void PhysicsWorld::Impl::SyncBodies() {
             ShapeKey key = FieldKey(e);
             key.scale = e.key.scale;
             uint64_t stamp = ChainStamp(c.GetTransform(), &t);
+            if (stamp != e.stamp && DesiredBody(e) != &b) {
+                Unplace(e);  // moved out from under the body (or below a nearer one)
+                Place(e);
+                rebuild = true;
+                break;
+            }
             if (stamp != e.stamp) key.scale = WorldPose(c.GetTransform()).scale;
             if (!(key == e.key)) {
                 e.key = key;
@@ -838,6 +844,11 @@ void PhysicsWorld::Impl::SyncColliders() {
         key.scale = e.key.scale;
         Pose pose;
         bool moved = stamp != e.stamp;
+        if (moved && DesiredBody(e) != e.body) {
+            Unplace(e);  // moved under a body, out from under one, or between bodies
+            Place(e);
+            continue;
+        }
         if (moved) {
             pose = WorldPose(t);
             key.scale = pose.scale;

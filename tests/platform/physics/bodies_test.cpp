@@ -77,6 +77,31 @@ TEST(CompoundBodies, CollidersBelowABodyMoveWithItAndAddUp) {
     EXPECT_EQ(w.scene.Find("Bell/Left")->GetComponent<SphereCollider>()->AttachedRigidbody(), nullptr);
 }
 
+TEST(CompoundBodies, ReparentingMovesAColliderInAndOutOfABody) {
+    World w;
+    SceneObject& crate = w.Object("Crate", {0, 5, 0}, 8);
+    Rigidbody& body = w.Body(crate, 1, false);
+    SceneObject& lid = w.Object("Lid", {3, 5, 0}, 8);
+    auto& box = w.Box(lid, {1, 1, 1});
+    w.Steps(1);
+    EXPECT_EQ(box.AttachedRigidbody(), nullptr);
+
+    lid.GetTransform().SetParent(&crate.GetTransform(), true);
+    body.SetVelocity({0, 0, 2});
+    w.Steps(50);
+    EXPECT_EQ(box.AttachedRigidbody(), &body);
+    EXPECT_NEAR(lid.GetTransform().Position().z, 2.0f, 0.05f) << "it rides along with the body";
+
+    lid.GetTransform().SetParent(nullptr, true);
+    w.Steps(50);
+    EXPECT_NEAR(lid.GetTransform().Position().z, 2.0f, 0.05f) << "static again where it was left";
+    EXPECT_GT(crate.GetTransform().Position().z, 3.9f);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.Raycast({3, 10, 2}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(hit.collider, &box);
+    EXPECT_EQ(hit.body, nullptr);
+}
+
 TEST(ColliderGeometry, WorldCentreAndBoundsFollowTheHierarchy) {
     World w;
     SceneObject& parent = w.Object("Parent", {10, 0, 0});
