@@ -34,7 +34,7 @@ LANE_OFFSET = 3.0       # metres between lanes
 WAYPOINT_SPACING = 18.0  # target metres between waypoints (15-30 allowed)
 LANES = [("Lane1", 0.0), ("Lane0", -LANE_OFFSET), ("Lane2", LANE_OFFSET)]  # first = the road's centre
 SPAWN_HEIGHT = 1.0      # car origin above the road; checkpoints are stored at this height too
-STOP_AREA_BEFORE = 26.0  # metres of route between a stop area's centre and its obstacle
+STOP_AREA_BEFORE = 28.0  # metres of route between a stop area's centre and its obstacle (rivals brake from top speed in about 25 m)
 OBSTACLE_CLEAR = 16    # metres of straight road needed before and after an obstacle
 OBSTACLE_REACH = {"RotatingBar": 22}  # more room past the bar, whose sweep reaches ~19 m along the road
 FINISH_BEFORE_END = 25.0  # metres of route between the finish line and the loop's closing waypoint
