@@ -58,14 +58,15 @@ void BaseInitManager::OnCreated() {
 void BaseInitManager::OnFrame() {
     if (!_completedRegistry)
         return;
-    for (Interfaces::IUpdate* s : SingletonManager::GetSingletons<Interfaces::IUpdate>()) s->Update();
+    auto list = _updates.Current();
+    for (Interfaces::IUpdate* s : *list) s->Update();
 }
 
 void BaseInitManager::OnPhysicsStep() {
     if (!_completedRegistry)
         return;
-    for (Interfaces::IFixedUpdate* s : SingletonManager::GetSingletons<Interfaces::IFixedUpdate>())
-        s->FixedUpdate();
+    auto list = _fixedUpdates.Current();
+    for (Interfaces::IFixedUpdate* s : *list) s->FixedUpdate();
 }
 
 void BaseInitManager::OnPause(bool pauseStatus) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "GameEngine/Infrastracture/Interfaces/IFixedUpdate.h"
+#include "GameEngine/Infrastracture/Interfaces/IUpdate.h"
 #include "GameEngine/Infrastracture/Singletons/Singleton.h"
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "GameEngine/Infrastracture/Types/Event.h"
@@ -25,7 +28,7 @@ namespace GameEngine::Gameplay {
 /// returns to what it was at program start (ResetStaticState), so a later run in the same process
 /// starts afresh. A second bootstrap in the same run logs a warning and stays inert.
 class BaseInitManager : public platform::Behaviour {
-  public:
+public:
     /// Callbacks queued by singletons and scene behaviours that became initialised before the registry
     /// was complete; run once, in the order they were appended, by InitSingletons.
     static Infrastracture::Types::Event<> onSingletonsInited;
@@ -40,7 +43,7 @@ class BaseInitManager : public platform::Behaviour {
 
     ~BaseInitManager() override;
 
-  protected:
+protected:
     BaseInitManager() = default;
 
     /// Base version: IsInited becomes true, then every callback of onSingletonsInited runs in order.
@@ -65,11 +68,32 @@ class BaseInitManager : public platform::Behaviour {
         return singleton;
     }
 
-  private:
+private:
+    /// The registered singletons that are an I, rebuilt only when the registry has changed, so a pass
+    /// costs no allocation. A pass holds its list, so a change made during the pass does not touch it.
+    template <class I>
+    class DispatchList {
+    public:
+        std::shared_ptr<const std::vector<I*>> Current() {
+            using Infrastracture::Singletons::SingletonManager;
+            if (!_list || _version != SingletonManager::Version()) {
+                _list = std::make_shared<const std::vector<I*>>(SingletonManager::GetSingletons<I>());
+                _version = SingletonManager::Version();
+            }
+            return _list;
+        }
+
+    private:
+        std::shared_ptr<const std::vector<I*>> _list;
+        uint64_t _version = 0;
+    };
+
     static std::vector<std::unique_ptr<Infrastracture::Singletons::Singleton>>& Owned();
 
     static inline bool _isInited = false;
     bool _completedRegistry = false;  // this bootstrap created the run's singletons
+    DispatchList<Infrastracture::Interfaces::IUpdate> _updates;
+    DispatchList<Infrastracture::Interfaces::IFixedUpdate> _fixedUpdates;
 };
 
 }  // namespace GameEngine::Gameplay

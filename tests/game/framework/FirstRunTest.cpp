@@ -4,13 +4,19 @@
 #include <iomanip>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "FrameworkFixtures.h"
 #include "GameEngine/Gameplay/BaseInitManager.h"
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "platform/log.h"
 
 namespace framework_test {
 namespace {
+
+using GameEngine::Infrastracture::Singletons::Singleton;
+using GameEngine::Infrastracture::Singletons::SingletonManager;
 
 TEST_F(CleanFramework, AFirstRunReachesIdleOnceAtLeastATenthOfASecondAfterTheRegistryCompletes) {
     testsupport::TempDir data;
@@ -20,12 +26,13 @@ TEST_F(CleanFramework, AFirstRunReachesIdleOnceAtLeastATenthOfASecondAfterTheReg
     ASSERT_TRUE(engine.Get().LoadScene("Scenes/Main"));
     ASSERT_TRUE(GameEngine::Gameplay::BaseInitManager::IsInited());
     const double registryCompleteAt = engine.GameTime();
+    std::vector<std::string> registered;
+    for (Singleton* singleton : SingletonManager::GetSingletons<Singleton>()) registered.push_back(singleton->ShortName());
 
     std::optional<double> idleAt;
     while (engine.GameTime() < 1.0) {
         engine.RunFrames(1);
-        if (!idleAt && capture.Count("New game state: Idle") > 0)
-            idleAt = engine.GameTime();
+        if (!idleAt && capture.Count("New game state: Idle") > 0) idleAt = engine.GameTime();
     }
     engine.Get().Shutdown();
 
@@ -37,10 +44,21 @@ TEST_F(CleanFramework, AFirstRunReachesIdleOnceAtLeastATenthOfASecondAfterTheReg
 
     // Every persistent value of the managers says once that the fresh store does not have it.
     std::map<std::string, int> missingKeys;
+    const std::string prefix = "Doesn't have key: ";
     for (const std::string& line : capture.Texts(platform::LogLevel::Warning))
-        if (line.rfind("Doesn't have key: ", 0) == 0)
-            ++missingKeys[line];
-    for (const auto& [line, count] : missingKeys) EXPECT_EQ(count, 1) << line;
+        if (line.rfind(prefix, 0) == 0) ++missingKeys[line.substr(prefix.size())];
+    for (const auto& [key, count] : missingKeys) EXPECT_EQ(count, 1) << key;
+    const std::map<std::string, std::string> keyOfManager{{"ScoreManager", "highscore"},
+                                                          {"ProgressManager", "ProgressLevel"},
+                                                          {"NickNamesManager", "nickname"},
+                                                          {"GarageManager", "CurrentCarId"},
+                                                          {"MoneyManager", "Money"}};
+    for (const std::string& name : registered) {
+        auto it = keyOfManager.find(name);
+        if (it != keyOfManager.end()) {
+            EXPECT_EQ(missingKeys[it->second], 1) << it->second;
+        }
+    }
     EXPECT_TRUE(capture.Texts(platform::LogLevel::Error).empty());
 }
 

@@ -17,6 +17,7 @@ void SingletonManager::Add(Singleton& singleton) {
         return;
     }
     list.push_back(&singleton);
+    ++_version;
 }
 
 void SingletonManager::Remove(Singleton& singleton) {
@@ -27,6 +28,7 @@ void SingletonManager::Remove(Singleton& singleton) {
         return;
     }
     list.erase(it);
+    ++_version;
 }
 
 bool SingletonManager::Contains(const Singleton& singleton) {
@@ -40,7 +42,11 @@ void SingletonManager::Clear() {
 
 void SingletonManager::Forget(const Singleton& singleton) {
     auto& list = Registered();
-    list.erase(std::remove(list.begin(), list.end(), &singleton), list.end());
+    auto it = std::remove(list.begin(), list.end(), &singleton);
+    if (it == list.end())
+        return;
+    list.erase(it, list.end());
+    ++_version;
 }
 
 }  // namespace GameEngine::Infrastracture::Singletons

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "GameEngine/Infrastracture/Singletons/Singleton.h"
@@ -11,7 +12,7 @@ namespace GameEngine::Infrastracture::Singletons {
 /// The registry of the game's singletons, in registration order. It refers to them and does not own
 /// them (the bootstrap does). This is the one intended global of the game layer. Main thread only.
 class SingletonManager final {
-  public:
+public:
     SingletonManager() = delete;
 
     /// Appends `singleton` unless this very object is registered already; then it writes
@@ -46,16 +47,21 @@ class SingletonManager final {
     }
 
     static bool Contains(const Singleton& singleton);
+    /// Grows by one on every change of the registry, so callers may keep a list built from it until the
+    /// next change.
+    static uint64_t Version() { return _version; }
     static size_t Count() { return Registered().size(); }
 
     /// Empties the registry without touching the singletons (tests, and the end of a bootstrap's run).
     static void Clear();
 
-  private:
+private:
     friend class Singleton;
     static std::vector<Singleton*>& Registered();
     /// Removal without the log line, for a singleton being destroyed.
     static void Forget(const Singleton& singleton);
+
+    static inline uint64_t _version = 0;
 };
 
 }  // namespace GameEngine::Infrastracture::Singletons

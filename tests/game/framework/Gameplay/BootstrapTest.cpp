@@ -5,10 +5,8 @@
 #include "../FrameworkFixtures.h"
 #include "../Probes.h"
 #include "GameEngine/Gameplay/BaseGameManager.h"
-#include "GameEngine/Gameplay/InGameTimersManager.h"
 #include "InitManager.h"
 #include "MainThreadManager.h"
-#include "Managers/GameManager.h"
 #include "platform/scene.h"
 
 namespace framework_test {
@@ -83,6 +81,24 @@ TEST_F(Bootstrap, ForwardsEngineEventsToTheMatchingSingletonsInRegistrationOrder
                                         "a.Quit", "b.Quit", "c.Quit"}));
 }
 
+TEST_F(Bootstrap, EachPassSeesTheRegistryAsItIsWhenThePassStarts) {
+    AddBootstrap();
+    scene.RunFirstFrames();
+    scene.DispatchFrame();
+    journal.Take();
+
+    LoopProbe late(journal, "late");
+    late.UpdateText();
+    SingletonManager::Add(late);
+    SingletonManager::Remove(*probes[1]);
+    journal.Take();
+    scene.DispatchFrame();
+    scene.DispatchPhysicsStep();
+
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"a.Update", "c.Update", "late.Update", "a.FixedUpdate",
+                                                        "c.FixedUpdate", "late.FixedUpdate"}));
+}
+
 class ThrowingProbe : public LoopProbe {
   public:
     using LoopProbe::LoopProbe;
@@ -131,25 +147,53 @@ TEST_F(Bootstrap, ASecondBootstrapStaysInertAndOnlyTheFirstResetsTheFrameworkWhe
     EXPECT_FALSE(BaseInitManager::IsInited());
 }
 
+// Short class names of `singletons`, in order.
+template <class T>
+std::vector<std::string> NamesOf(const std::vector<T*>& singletons) {
+    std::vector<std::string> names;
+    for (T* s : singletons) names.push_back(dynamic_cast<Singletons::Singleton*>(s)->ShortName());
+    return names;
+}
+
+// True when `names` keeps the order of `order` and holds nothing else (classes may still be missing).
+bool InOrder(const std::vector<std::string>& names, const std::vector<std::string>& order) {
+    size_t at = 0;
+    for (const std::string& name : names) {
+        while (at < order.size() && order[at] != name) ++at;
+        if (at == order.size()) return false;
+        ++at;
+    }
+    return true;
+}
+
 TEST_F(Bootstrap, TheGamesSceneCreatesItsSingletonsInTheirOrder) {
     HeadlessEngine engine;
     ASSERT_TRUE(engine.Get().LoadScene("Scenes/Main"));
 
-    auto all = SingletonManager::GetSingletons<Singletons::Singleton>();
-    ASSERT_EQ(all.size(), 3u);
-    EXPECT_NE(dynamic_cast<Managers::GameManager*>(all[0]), nullptr);
-    EXPECT_NE(dynamic_cast<GameEngine::Gameplay::InGameTimersManager*>(all[1]), nullptr);
-    EXPECT_NE(dynamic_cast<MainThreadManager*>(all[2]), nullptr);
+    const std::vector<std::string> order{"GameManager",        "InGameTimersManager", "MainThreadManager",
+                                         "InputManager",       "ScoreManager",        "ProgressManager",
+                                         "UIManager",          "LevelManager",        "UltimateAbilityManager",
+                                         "NickNamesManager",   "SkyBoxManager",       "VibrationsManager",
+                                         "GarageManager",      "MoneyManager",        "AnalyticsManager",
+                                         "AdsManager"};
+    auto all = NamesOf(SingletonManager::GetSingletons<Singletons::Singleton>());
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 3),
+              (std::vector<std::string>{"GameManager", "InGameTimersManager", "MainThreadManager"}));
+    EXPECT_TRUE(InOrder(all, order)) << ::testing::PrintToString(all);
 
-    EXPECT_EQ(SingletonManager::Get<GameEngine::Gameplay::BaseGameManager>(), all[0]);
-    EXPECT_EQ(dynamic_cast<Singletons::Singleton*>(SingletonManager::Get<Interfaces::IUpdate>()), all[2]);
-    auto fixed = SingletonManager::GetSingletons<Interfaces::IFixedUpdate>();
-    auto paused = SingletonManager::GetSingletons<Interfaces::IApplicationPause>();
-    ASSERT_EQ(fixed.size(), 1u);
-    ASSERT_EQ(paused.size(), 1u);
-    EXPECT_EQ(dynamic_cast<Singletons::Singleton*>(fixed[0]), all[1]);
-    EXPECT_EQ(dynamic_cast<Singletons::Singleton*>(paused[0]), all[1]);
-    EXPECT_TRUE(SingletonManager::GetSingletons<Interfaces::IQuit>().empty());
+    EXPECT_EQ(dynamic_cast<Singletons::Singleton*>(SingletonManager::Get<GameEngine::Gameplay::BaseGameManager>())->ShortName(),
+              "GameManager");
+    EXPECT_EQ(dynamic_cast<Singletons::Singleton*>(SingletonManager::Get<Interfaces::IUpdate>())->ShortName(),
+              "MainThreadManager");
+    auto fixed = NamesOf(SingletonManager::GetSingletons<Interfaces::IFixedUpdate>());
+    ASSERT_FALSE(fixed.empty());
+    EXPECT_EQ(fixed.front(), "InGameTimersManager");
+    EXPECT_TRUE(InOrder(fixed, {"InGameTimersManager", "InputManager", "UltimateAbilityManager"}))
+        << ::testing::PrintToString(fixed);
+    EXPECT_EQ(NamesOf(SingletonManager::GetSingletons<Interfaces::IApplicationPause>()),
+              (std::vector<std::string>{"InGameTimersManager"}));
+    EXPECT_TRUE(InOrder(NamesOf(SingletonManager::GetSingletons<Interfaces::IQuit>()), {"SkyBoxManager"}));
 
     // MainThreadManager was awoken on this thread.
     ASSERT_NE(MainThreadManager::Pump(), nullptr);

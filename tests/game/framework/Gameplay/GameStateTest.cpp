@@ -6,12 +6,15 @@
 #include "../Probes.h"
 #include "GameEngine/Infrastracture/Singletons/SceneSingleton.h"
 #include "MainThreadManager.h"
-#include "Managers/GameManager.h"
+#include "GameEngine/Gameplay/BaseGameManager.h"
 
 namespace framework_test {
 namespace {
 
 using Entries = std::vector<std::string>;
+
+// The framework's part of the game manager, without the race rules built on it.
+class GameManagerProbe : public GameEngine::Gameplay::BaseGameManager {};
 
 class GameState : public CleanFramework {
   protected:
@@ -25,7 +28,7 @@ class GameState : public CleanFramework {
     // The bootstrap: the game manager, two state managers, and main-thread dispatch for the Idle delay.
     void AddBootstrap() {
         engine.Scene().CreateObject("Bootstrap").AddComponent<TestBootstrap>([this](TestBootstrap& b) {
-            gameManager = &b.Create<Managers::GameManager>();
+            gameManager = &b.Create<GameManagerProbe>();
             b.Create<StateManagerProbe>(journal, "mgrA");
             b.Create<StateManagerProbe>(journal, "mgrB");
             b.Create<MainThreadManager>();
@@ -39,7 +42,7 @@ class GameState : public CleanFramework {
 
     Journal journal;
     HeadlessEngine engine;  // after the journal: the scene's probes write into it while it goes
-    Managers::GameManager* gameManager = nullptr;
+    GameManagerProbe* gameManager = nullptr;
 };
 
 TEST_F(GameState, NotifiesManagersThenBehavioursHooksThenTheLogLineThenBehavioursOnStateChanged) {
