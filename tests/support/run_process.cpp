@@ -16,7 +16,7 @@ extern char** environ;
 namespace testsupport {
 
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, int signalAfterMs,
-                         int sig) {
+                         int sig, int killAfterMs) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
@@ -61,6 +61,11 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector
             std::chrono::steady_clock::now() - start > std::chrono::milliseconds(signalAfterMs)) {
             kill(pid, sig);
             signalled = true;
+        }
+        if (killAfterMs > 0 &&
+            std::chrono::steady_clock::now() - start > std::chrono::milliseconds(killAfterMs)) {
+            kill(pid, SIGKILL);
+            killAfterMs = 0;
         }
     }
     int status = 0;

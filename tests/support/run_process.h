@@ -14,8 +14,10 @@ struct ProcessResult {
 
 /// Runs `args` (args[0] is the program) with extra environment entries "NAME=value", waits for it and
 /// returns its output. `signalAfterMs` > 0 sends `signal` to it after that many real milliseconds.
+/// A run still going after `killAfterMs` is killed (exit code 128 + 9), so a hang fails the test
+/// instead of stalling the suite.
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                         int signalAfterMs = 0, int signal = 15);
+                         int signalAfterMs = 0, int signal = 15, int killAfterMs = 300000);
 
 /// A fresh empty folder under the system temp folder, removed by the destructor.
 class TempDir {

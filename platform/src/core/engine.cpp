@@ -14,6 +14,7 @@
 #include "platform/resources.h"
 #include "platform/tasks.h"
 #include "platform/timers.h"
+#include "platform/tween.h"
 #include <thread>
 
 namespace platform {
@@ -30,6 +31,7 @@ struct Engine::Services {
     std::unique_ptr<ResourceStore> resources;
     std::unique_ptr<TaskScheduler> tasks;
     std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<TweenManager> tweens;
     std::unique_ptr<Window> window;      // windowed runs only; created first, destroyed last but one
     std::unique_ptr<Renderer> renderer;  // lives inside the window's context
 };
@@ -38,6 +40,7 @@ Renderer* Engine::GetRenderer() { return services_->renderer.get(); }
 Window* Engine::GetWindow() { return services_->window.get(); }
 
 PhysicsWorld& Engine::Physics() { return *services_->physics; }
+TweenManager& Engine::Tweens() { return *services_->tweens; }
 
 ResourceStore& Engine::Resources() { return *services_->resources; }
 
@@ -84,6 +87,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
     sv.resources = std::make_unique<ResourceStore>(settings_.assetsDir);
     sv.tasks = std::make_unique<TaskScheduler>([this] { return time_.GameTime(); });
     sv.physics = std::make_unique<PhysicsWorld>(settings_.assetsDir / "ProjectSettings" / "physics.json");
+    sv.tweens = std::make_unique<TweenManager>();
     lastClockNs_ = sv.clock->NowNs();
     scene_ = std::make_unique<Scene>(this);
     sv.physics->Attach(*scene_);
@@ -179,6 +183,7 @@ void Engine::RunFrame() {
     scene_->RunFirstFrames();
     scene_->DispatchFrame();
     sv.tasks->Tick();
+    sv.tweens->Update(delta);
     for (auto& observer : frameObservers_) observer();
     UpdatePresentation(*scene_, delta);
     if (sv.renderer) {
