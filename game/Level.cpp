@@ -1,0 +1,37 @@
+#include "Level.h"
+
+#include "platform/log.h"
+#include "platform/registry.h"
+
+void Level::OnCreated() {
+    BehaviourExtended::OnCreated();
+    TotalEnemyCount = enemyCount;
+
+    const std::string& name = Object().Name();
+    if (!playerSpawnPoint)
+        platform::log::Error("[Level] {0} (index {1}) has no playerSpawnPoint", name, index);
+    if (!waypointsHolder)
+        platform::log::Error("[Level] {0} (index {1}) has no waypointsHolder", name, index);
+    int usable = 0;
+    while (usable < static_cast<int>(enemySpawnPoints.size()) &&
+           enemySpawnPoints[static_cast<size_t>(usable)])
+        ++usable;
+    if (usable < enemyCount)
+        platform::log::Error("[Level] {0} (index {1}) has {2} rivals but only {3} usable enemySpawnPoints",
+                             name, index, enemyCount, usable);
+}
+
+platform::Transform* Level::EnemySpawnPoint(int enemyIndex) const {
+    if (enemyIndex < 0 || enemyIndex >= static_cast<int>(enemySpawnPoints.size()))
+        return nullptr;
+    return enemySpawnPoints[static_cast<size_t>(enemyIndex)];
+}
+
+HOLDRACE_COMPONENT(Level, "Level") {
+    r.Field("index", &Level::index);
+    r.Field("enemyCount", &Level::enemyCount);
+    r.Field("moneyReward", &Level::moneyReward);
+    r.Field("playerSpawnPoint", &Level::playerSpawnPoint);
+    r.Field("enemySpawnPoints", &Level::enemySpawnPoints);
+    r.Field("waypointsHolder", &Level::waypointsHolder);
+}

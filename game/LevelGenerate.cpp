@@ -1,0 +1,5 @@
+#include "LevelGenerate.h"
+
+#include "platform/registry.h"
+
+HOLDRACE_COMPONENT(LevelGenerate, "LevelGenerate") {}

@@ -1,0 +1,106 @@
+#include "Managers/LevelManager.h"
+
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
+#include "GameEngine/Utilities/Utils.h"
+#include "Managers/ProgressManager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace Managers {
+
+using GameEngine::Infrastracture::Singletons::SingletonManager;
+
+void LevelManager::OnSystemReady() {
+    _progressManager = SingletonManager::Get<ProgressManager>();
+    _levels.clear();
+    _levelIndices.clear();
+    for (platform::TemplateRef& templ : GameEngine::Utilities::Utils::LoadResourcesByType<Level>(LevelPath)) {
+        const Level* prototype = templ.Prototype<Level>();
+        if (!prototype)
+            continue;
+        _levelIndices.push_back(prototype->index);
+        _levels.push_back(std::move(templ));
+    }
+    if (_levels.size() < 2)
+        platform::log::Error(
+            "[LevelManager::OnSystemReady] found {0} level templates under \"{1}\"; the game needs "
+            "at least two (a practice level and one to race)",
+            _levels.size(), LevelPath);
+}
+
+void LevelManager::OnGameIdle() {
+    CreateLevel();
+}
+
+void LevelManager::OnGameStarted() {
+    CreateLevel();
+}
+
+int LevelManager::LevelNumberFor(int progressLevel, int templateCount) {
+    const int n = templateCount - 1;
+    if (n < 1)
+        return -1;
+    // A positive remainder even for a progress level below 1, which only a damaged save could give.
+    const int r = ((progressLevel % n) + n) % n;
+    return r == 0 ? n : r;
+}
+
+void LevelManager::CreateLevel() {
+    const int progressLevel = _progressManager ? _progressManager->progressLevel.Get() : 1;
+    int number = LevelNumberFor(progressLevel, static_cast<int>(_levels.size()));
+    if (number < 0 && _levels.size() == 1)
+        number = _levelIndices.front();  // the only level there is
+    if (number < 0) {
+        platform::log::Error(
+            "[LevelManager::CreateLevel] there are no level templates to create a level from");
+        return;
+    }
+    CreateLevel(number);
+}
+
+void LevelManager::CreateLevel(int levelIndex) {
+    bool destroyedLive = false;
+    if (Level* live = CurrentLevel.Get().Get()) {
+        // A live level whose rivals are all beaten cannot be raced again: it is built afresh even when
+        // the level number stays (as it does with a single racing level).
+        if (live->index == levelIndex && live->enemyCount > 0)
+            return;
+        live->GetScene().Destroy(live->Object());
+        destroyedLive = true;
+    }
+
+    const platform::TemplateRef* found = nullptr;
+    for (size_t i = 0; i < _levels.size(); ++i) {
+        if (_levelIndices[i] == levelIndex) {
+            found = &_levels[i];
+            break;
+        }
+    }
+    if (!found) {
+        platform::log::Error("[LevelManager::CreateLevel] Can't find level with index {0}", levelIndex);
+        if (destroyedLive)
+            CurrentLevel.Set(nullptr, true);
+        return;
+    }
+
+    platform::Engine* engine = platform::Engine::Current();
+    if (!engine) {
+        platform::log::Error("[LevelManager::CreateLevel] no running engine to create level {0} in",
+                             levelIndex);
+        return;
+    }
+    platform::SceneObject& copy = platform::Instantiate(*found, engine->GetScene());
+    Level* level = copy.GetComponent<Level>();
+    if (!level) {
+        // Only a template changed on disk after loading could get here; nothing is published.
+        platform::log::Error("[LevelManager::CreateLevel] level {0} was created without its Level",
+                             levelIndex);
+        engine->GetScene().Destroy(copy);
+        if (destroyedLive)
+            CurrentLevel.Set(nullptr, true);
+        return;
+    }
+    CurrentLevel.Set(platform::Handle<Level>(level));
+}
+
+}  // namespace Managers

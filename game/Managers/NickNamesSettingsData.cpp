@@ -1,0 +1,56 @@
+#include "Managers/NickNamesSettingsData.h"
+
+#include <nlohmann/json.hpp>
+
+#include "GameEngine/Utilities/JsonHelper.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace Managers {
+
+NickNamesSettingsData::NickNamesSettingsData() {
+    Parse();
+}
+
+void NickNamesSettingsData::Parse() {
+    NickNames.clear();
+    platform::Engine* engine = platform::Engine::Current();
+    if (!engine) {
+        platform::log::Error("[NickNamesSettingsData::Parse] no running engine to load \"{0}\" from",
+                             NamesPath);
+        return;
+    }
+    std::optional<std::string> text = engine->Resources().LoadText(NamesPath);
+    if (!text) {
+        platform::log::Error("[NickNamesSettingsData::Parse] can't load the nickname list \"{0}\"",
+                             NamesPath);
+        return;
+    }
+    Parse(*text, NamesPath);
+}
+
+void NickNamesSettingsData::Parse(const std::string& text, const std::string& source) {
+    NickNames.clear();
+    // The resource is a bare array, read as the Items of a wrapping object; entries are taken one by one
+    // so that one bad entry does not cost the whole list.
+    const nlohmann::json wrapped =
+        nlohmann::json::parse(GameEngine::Utilities::JsonHelper::FixJson(text), nullptr, false);
+    const auto found = wrapped.is_object() ? wrapped.find("Items") : wrapped.end();
+    if (wrapped.is_discarded() || found == wrapped.end() || !found->is_array()) {
+        platform::log::Error("[NickNamesSettingsData::Parse] {0}: expected a JSON array of names", source);
+        return;
+    }
+    const nlohmann::json& items = *found;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const nlohmann::json& item = items[i];
+        if (!item.is_string() || item.get_ref<const std::string&>().empty()) {
+            platform::log::Warning("[NickNamesSettingsData::Parse] {0}: entry {1} is not a name; skipped",
+                                   source, i);
+            continue;
+        }
+        NickNames.push_back(item.get<std::string>());
+    }
+}
+
+}  // namespace Managers

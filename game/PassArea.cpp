@@ -1,0 +1,25 @@
+#include "PassArea.h"
+
+#include "platform/log.h"
+#include "platform/registry.h"
+
+void PassArea::OnCreated() {
+    if (!obstacle)
+        platform::log::Error("[PassArea] {0} has no obstacle", Object().Name());
+}
+
+void PassArea::OnZoneEnter(platform::Collider& other) {
+    (void)other;
+    if (Obstacle* target = obstacle.Get())
+        target->canBePassed.Set(true);
+}
+
+void PassArea::OnZoneExit(platform::Collider& other) {
+    (void)other;
+    if (Obstacle* target = obstacle.Get())
+        target->canBePassed.Set(false);
+}
+
+HOLDRACE_COMPONENT(PassArea, "PassArea") {
+    r.Field("obstacle", &PassArea::obstacle);
+}

@@ -1,0 +1,65 @@
+#include "StopAreaCollider.h"
+
+#include "GameEngine/Extensions/SceneObjectExtentions.h"
+#include "Route/CarAIControl.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+
+using GameEngine::Extensions::SceneObjectExtentions;
+
+namespace {
+// Room for the rivals of any level, so holding one never allocates during a race.
+constexpr size_t HeldRivalsCapacity = 16;
+}  // namespace
+
+void StopAreaCollider::OnCreated() {
+    _boxCollider = GetComponent<platform::BoxCollider>();
+    if (!_boxCollider)
+        platform::log::Error("[StopAreaCollider] {0} has no box collider; its own position is the checkpoint",
+                             Object().Name());
+    _waitedToPassEnemies.reserve(HeldRivalsCapacity);
+    if (Obstacle* target = obstacle.Get())
+        target->canBePassed.AddListener(this, &StopAreaCollider::OnPassedStateChanged);
+    else
+        platform::log::Error("[StopAreaCollider] {0} has no obstacle; it only records checkpoints",
+                             Object().Name());
+    BehaviourExtended::OnCreated();
+}
+
+void StopAreaCollider::OnDestroyed() {
+    if (Obstacle* target = obstacle.Get())
+        target->canBePassed.RemoveListener(this, &StopAreaCollider::OnPassedStateChanged);
+    BehaviourExtended::OnDestroyed();
+}
+
+void StopAreaCollider::OnZoneEnter(platform::Collider& other) {
+    platform::SceneObject& car = other.Object();
+    BaseAgentControl* agent = SceneObjectExtentions::Get<BaseAgentControl>(car, true);
+    if (!agent)
+        return;
+    const platform::BoxCollider* box = _boxCollider.Get();
+    agent->SetCheckPoint(box ? box->WorldCenter() : GetTransform().Position());
+
+    EnemyControl* enemy = SceneObjectExtentions::Get<EnemyControl>(car, true);
+    const Obstacle* target = obstacle.Get();
+    if (!enemy || !target || target->canBePassed.Get())
+        return;
+    if (enemy->carAiControl)
+        enemy->carAiControl->driving = false;
+    _waitedToPassEnemies.emplace_back(enemy);
+}
+
+void StopAreaCollider::OnPassedStateChanged(bool canBePassed) {
+    if (!canBePassed)
+        return;
+    for (const platform::Handle<EnemyControl>& held : _waitedToPassEnemies) {
+        EnemyControl* enemy = held.Get();
+        if (enemy && enemy->carAiControl)
+            enemy->carAiControl->driving = true;
+    }
+    _waitedToPassEnemies.clear();
+}
+
+HOLDRACE_COMPONENT(StopAreaCollider, "StopAreaCollider") {
+    r.Field("obstacle", &StopAreaCollider::obstacle);
+}

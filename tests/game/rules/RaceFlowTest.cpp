@@ -1,0 +1,136 @@
+// Wins, losses and the end of a race: GameManager with the level, progress, money and the finish line.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Gameplay/CompleteLevelCollider.h"
+#include "RulesFixture.h"
+#include "platform/log.h"
+
+namespace rules_test {
+namespace {
+
+using platform::Vector3;
+
+class RaceFlow : public RulesTest {
+protected:
+    void SetUp() override {
+        Boot();
+        player = &AddPlayer();
+        for (int i = 0; i < 3; ++i) rivals.push_back(&AddRival(i));
+        RunUntilIdle();
+    }
+
+    std::vector<bool> Racing() const {
+        std::vector<bool> racing;
+        for (const EnemyControl* rival : rivals) racing.push_back(rival->Object().ActiveSelf());
+        return racing;
+    }
+
+    Gameplay::PlayerControl* player = nullptr;
+    std::vector<EnemyControl*> rivals;
+};
+
+TEST_F(RaceFlow, EachWinRemovesTheLastRivalAndPaysAndOnlyTheLastRaisesTheProgressLevel) {
+    // Progress level 1 of four templates is the level with index 1: three rivals, 55 a win.
+    Level& level = LiveLevel();
+    ASSERT_EQ(level.index, 1);
+    ASSERT_EQ(level.enemyCount, 3);
+    const platform::Handle<Level> first(&level);
+
+    struct Race {
+        bool win;
+        std::vector<bool> racing;  // which rivals take part in this race
+        int enemyCountAfter, moneyAfter, progressAfter;
+    };
+    const std::vector<Race> races = {
+        {true, {true, true, true}, 2, 55, 1},
+        {false, {true, true, false}, 2, 55, 1},  // a loss gives the beaten rival no second chance
+        {true, {true, true, false}, 1, 110, 1},
+        {true, {true, false, false}, 0, 165, 2},
+    };
+    auto& money = Manager<Managers::MoneyManager>().playerData.money;
+    auto& progress = Manager<Managers::ProgressManager>().progressLevel;
+    for (size_t i = 0; i < races.size(); ++i) {
+        SCOPED_TRACE("race " + std::to_string(i + 1));
+        Game().StartGame();
+        ASSERT_EQ(Levels().CurrentLevel.Get(), first) << "the level object stays while its rivals remain";
+        EXPECT_EQ(Racing(), races[i].racing);
+        Frames(3);
+        if (races[i].win) {
+            Game().WinLevel();
+            EXPECT_EQ(Game().gameState.Get(), State::LevelPass);
+        } else {
+            Game().GameOver();
+        }
+        EXPECT_EQ(level.enemyCount, races[i].enemyCountAfter);
+        EXPECT_EQ(level.TotalEnemyCount, 3);
+        EXPECT_EQ(money.Get(), races[i].moneyAfter);
+        EXPECT_EQ(progress.Get(), races[i].progressAfter);
+        Frames(3);
+    }
+    EXPECT_EQ(engine->Prefs().GetInt("Money", -1), 165);
+    EXPECT_EQ(engine->Prefs().GetInt("ProgressLevel", -1), 2);
+
+    // The next start builds the level of progress level 2 and lets the beaten one go.
+    Game().StartGame();
+    EXPECT_EQ(LiveLevel().index, 2);
+    EXPECT_EQ(Racing(), (std::vector<bool>{true, true, false}));
+    Frames(1);
+    EXPECT_FALSE(first) << "the old level object is destroyed at the end of the frame";
+}
+
+TEST_F(RaceFlow, AHitOnThePlayerVibratesBeforeAnyListenerRunsAndAHitOnARivalDoesNot) {
+    platform::log::Capture log;
+    std::vector<int> failuresSeenByListener;
+    Game().OnAgentReset.Add(
+        [&](BaseAgentControl&) { failuresSeenByListener.push_back(log.Count("[Haptics] Failure")); });
+
+    Game().ResetAgent(*rivals[0]);
+    Game().ResetAgent(*player);
+    EXPECT_EQ(failuresSeenByListener, (std::vector<int>{0, 1}));
+    EXPECT_EQ(log.Count("[Haptics] Failure"), 1);
+}
+
+TEST_F(RaceFlow, TheFirstCarOverTheFinishDecidesTheRaceEvenWhenTwoArriveInTheSameStep) {
+    AddZone<Gameplay::CompleteLevelCollider>("Finish", {0, 0, 500}, {20, 4, 2});
+    Game().StartGame();
+    Frames(2);  // the finish becomes ready; the cars stand at their spawn points
+
+    platform::log::Capture log;
+    const int moneyBefore = Manager<Managers::MoneyManager>().playerData.money.Get();
+    player->GetTransform().SetPosition({-2, 0, 500});
+    rivals[0]->GetTransform().SetPosition({2, 0, 500});
+    Frames(1);
+
+    ASSERT_EQ(log.CountContaining("New game state: "), 1) << "exactly one outcome";
+    const State outcome = Game().gameState.Get();
+    ASSERT_TRUE(outcome == State::LevelPass || outcome == State::GameOver);
+    const int paid = Manager<Managers::MoneyManager>().playerData.money.Get() - moneyBefore;
+    EXPECT_EQ(paid, outcome == State::LevelPass ? LiveLevel().moneyReward : 0);
+
+    // A later crossing changes nothing either.
+    rivals[1]->GetTransform().SetPosition({0, 0, 500});
+    Frames(2);
+    EXPECT_EQ(Game().gameState.Get(), outcome);
+    EXPECT_EQ(log.CountContaining("New game state: "), 1);
+}
+
+TEST_F(RaceFlow, ARivalFirstOverTheFinishLosesTheRaceAndChangesNoStanding) {
+    AddZone<Gameplay::CompleteLevelCollider>("Finish", {0, 0, 500}, {20, 4, 2});
+    Game().StartGame();
+    Frames(2);
+    rivals[1]->GetTransform().SetPosition({0, 0, 500});
+    Frames(1);
+    EXPECT_EQ(Game().gameState.Get(), State::GameOver);
+    EXPECT_EQ(LiveLevel().enemyCount, 3);
+    EXPECT_EQ(Manager<Managers::MoneyManager>().playerData.money.Get(), 0);
+
+    player->GetTransform().SetPosition({0, 0, 500});
+    Frames(1);
+    EXPECT_EQ(Game().gameState.Get(), State::GameOver) << "the player arriving second wins nothing";
+    EXPECT_EQ(Manager<Managers::MoneyManager>().playerData.money.Get(), 0);
+}
+
+}  // namespace
+}  // namespace rules_test
