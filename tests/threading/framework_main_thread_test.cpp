@@ -77,7 +77,7 @@ TEST_F(ThreadingMainThreadDispatch,
     EXPECT_EQ(MainThreadManager::WaitingCount(), 0u);
 }
 
-TEST_F(ThreadingMainThreadDispatch, AThrowingBlockedActionStillReleasesEveryWaiterOfItsBatch) {
+TEST_F(ThreadingMainThreadDispatch, EveryWaiterOfABatchIsReleasedEvenWhenAnActionThrowsOrThereIsNone) {
     std::atomic<int> ran{0};
     std::thread failing([&] {
         MainThreadAction& mta = MainThreadManager::GetMainThreadAction();
@@ -92,11 +92,13 @@ TEST_F(ThreadingMainThreadDispatch, AThrowingBlockedActionStillReleasesEveryWait
         mta.action = [&] { ran.fetch_add(1); };
         mta.Wait();
     });
-    while (MainThreadManager::WaitingCount() < 2) std::this_thread::yield();
+    std::thread empty([] { MainThreadManager::GetMainThreadAction().Wait(); });  // no action: only released
+    while (MainThreadManager::WaitingCount() < 3) std::this_thread::yield();
 
     EXPECT_THROW(manager.Update(), std::runtime_error);
     failing.join();
     fine.join();
+    empty.join();
     manager.Update();
     EXPECT_EQ(ran.load(), 2);
 }

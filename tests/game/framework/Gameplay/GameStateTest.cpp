@@ -152,6 +152,20 @@ TEST_F(GameState, AStateOutsideTheEnumerationFailsWithAnOutOfRangeError) {
     EXPECT_EQ(static_cast<int>(gameManager->gameState.Get()), 9);
 }
 
+TEST_F(GameState, DisposingTheGameManagerRemovesItsLogLineAndItsRegistration) {
+    AddBootstrap();
+    RunUntilIdle();
+    journal.Take();
+
+    gameManager->Dispose();
+    gameManager->StartGame();
+
+    Entries entries = journal.Take();
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "log:Start"), 0);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "mgrA.OnGameStarted"), 1);
+    EXPECT_FALSE(Singletons::SingletonManager::Contains(*gameManager));
+}
+
 class Holder : public Singletons::SceneSingleton<Holder> {};
 
 TEST_F(GameState, SceneSingletonFindsTheActiveInstanceOrCreatesOneNamedAfterItsClass) {
