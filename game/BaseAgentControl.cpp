@@ -8,6 +8,7 @@
 #include "Route/WaypointCircuit.h"
 #include "Route/WaypointProgressTracker.h"
 #include "TimerInvoker.h"
+#include "platform/log.h"
 #include "platform/registry.h"
 
 using GameEngine::Infrastracture::Singletons::SingletonManager;
@@ -16,6 +17,16 @@ using platform::Quaternion;
 using platform::Vector3;
 
 BaseAgentControl::~BaseAgentControl() = default;
+
+void BaseAgentControl::OnCreated() {
+    BehaviourExtended::OnCreated();
+    const char* missing = !carAiControl ? "carAiControl"
+                          : !tracker    ? "tracker"
+                          : !rigidbody  ? "rigidbody"
+                                        : nullptr;
+    if (missing)
+        platform::log::Error("[{0}] {1} has no {2}", TypeName(), Object().Name(), missing);
+}
 
 void BaseAgentControl::OnSystemReady() {
     _gameManager = SingletonManager::Get<Managers::GameManager>();

@@ -65,6 +65,8 @@ public:
     platform::Vector3 LastCheckPointPosition() const { return _lastCheckPointPosition; }
 
 protected:
+    /// Reports a car template that lacks its driver, tracker or body (the car then cannot race fully).
+    void OnCreated() override;
     void OnSystemReady() override;
     void OnDestroyed() override;
     void OnGameStarted() override;

@@ -16,6 +16,13 @@ using GameEngine::Gameplay::State;
 using GameEngine::Infrastracture::Singletons::SingletonManager;
 using GameEngine::Infrastracture::Types::MakeDelegate;
 
+void PlayerControl::OnCreated() {
+    BaseAgentControl::OnCreated();
+    if (!vehicleController)
+        platform::log::Error("[PlayerControl] {0} has no vehicleController; the ability cannot fill",
+                             Object().Name());
+}
+
 void PlayerControl::OnSystemReady() {
     _inputManager = SingletonManager::Get<Managers::InputManager>();
     if (auto* input = _inputManager.Get())

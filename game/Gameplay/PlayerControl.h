@@ -41,6 +41,7 @@ public:
     bool CheckFillingAbility() const;
 
 protected:
+    void OnCreated() override;
     void OnSystemReady() override;
     void OnDestroyed() override;
     void OnGameStarted() override;
