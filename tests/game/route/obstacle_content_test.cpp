@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Obstacle.h"
@@ -13,11 +14,23 @@
 
 namespace {
 
-// Where a car body can be, in the obstacle's own frame: across the road, up to a roof height of 1.4 m.
-bool BlocksTheRoad(const platform::Bounds& part) {
+// Whether any part of a deadly box is where a car body can be: over the road (the obstacle stands at
+// the origin facing +Z), below a roof height of 1.45 m, within 2 m along the road. Samples the box on a
+// grid in its own axes, so tilted and turned parts are judged by their true shape.
+bool BlocksTheRoad(const platform::BoxCollider& box) {
     const float halfRoad = 7.5f, roof = 1.45f, depth = 2.0f;
-    return part.min.x < halfRoad && part.max.x > -halfRoad && part.min.y < roof && part.min.z < depth &&
-           part.max.z > -depth;
+    const platform::Transform& t = box.GetTransform();
+    const int n = 12;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            for (int k = 0; k <= n; ++k) {
+                platform::Vector3 local = box.center + platform::Vector3{
+                    box.size.x * (static_cast<float>(i) / n - 0.5f), box.size.y * (static_cast<float>(j) / n - 0.5f),
+                    box.size.z * (static_cast<float>(k) / n - 0.5f)};
+                platform::Vector3 p = t.TransformPoint(local);
+                if (std::fabs(p.x) < halfRoad && p.y < roof && std::fabs(p.z) < depth) return true;
+            }
+    return false;
 }
 
 class ObstacleContent : public testing::TestWithParam<const char*> {};
@@ -33,8 +46,8 @@ TEST_P(ObstacleContent, ReportsTheRoadClearOnlyWhenItIsAndOftenEnough) {
     platform::SceneObject& root = platform::Instantiate(templ, engine.GetScene());
     auto* obstacle = root.GetComponent<Obstacle>();
     ASSERT_NE(obstacle, nullptr);
-    std::vector<platform::Collider*> deadly;
-    for (platform::Collider* c : root.GetComponentsInChildren<platform::Collider>())
+    std::vector<platform::BoxCollider*> deadly;
+    for (platform::BoxCollider* c : root.GetComponentsInChildren<platform::BoxCollider>())
         if (c->Object().Layer() == 10) deadly.push_back(c);
     ASSERT_FALSE(deadly.empty());
 
@@ -46,7 +59,7 @@ TEST_P(ObstacleContent, ReportsTheRoadClearOnlyWhenItIsAndOftenEnough) {
         engine.RunFrame();
         if (frame < 5) continue;  // the pass area reports the resting part after the first steps
         bool blocked = std::any_of(deadly.begin(), deadly.end(),
-                                   [](platform::Collider* c) { return BlocksTheRoad(c->WorldBounds()); });
+                                   [](platform::BoxCollider* c) { return BlocksTheRoad(*c); });
         blockedFrames += blocked ? 1 : 0;
         if (obstacle->canBePassed.Get()) {
             ++clearFrames;
