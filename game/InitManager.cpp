@@ -10,6 +10,7 @@
 #include "Managers/NickNamesManager.h"
 #include "Managers/ProgressManager.h"
 #include "Managers/ScoreManager.h"
+#include "Managers/SkyBoxManager.h"
 #include "Managers/UltimateAbilityManager.h"
 #include "Managers/VibrationsManager.h"
 #include "platform/registry.h"
@@ -25,7 +26,7 @@ void InitManager::InitSingletons() {
     CreateSingleton<Managers::LevelManager>();
     CreateSingleton<Managers::UltimateAbilityManager>();
     CreateSingleton<Managers::NickNamesManager>();
-    // SkyBoxManager comes here, as its class arrives.
+    CreateSingleton<Managers::SkyBoxManager>();
     CreateSingleton<Managers::VibrationsManager>();
     CreateSingleton<Managers::GarageManager>();
     CreateSingleton<Managers::MoneyManager>();
