@@ -4,6 +4,8 @@
 #include "Route/WaypointCircuit.h"
 #include "RulesFixture.h"
 #include "StopAreaCollider.h"
+#include "platform/log.h"
+#include "platform/resources.h"
 
 namespace rules_test {
 namespace {
@@ -85,6 +87,29 @@ TEST_F(Agents, ACarHitBeforeAnyCheckpointReturnsToItsSpawnPointWithProgressZeroA
     EXPECT_TRUE(Near(player->GetTransform().Position(), spawn));
     EXPECT_TRUE(Near(player->GetTransform().Rotation(), Quaternion::Identity()));
     EXPECT_FLOAT_EQ(player->tracker->progressDistance, 0);
+}
+
+TEST_F(Agents, AResetOvertakenByARestartDoesNotMoveTheCarAgain) {
+    Game().ResetAgent(*player);
+    Seconds(0.5f);
+    Game().RestartGame();  // puts the car back at its start at once
+    EXPECT_FALSE(player->WaitingReset());
+    player->GetTransform().SetPosition({0, 0.5f, 40});  // the new race is under way
+    Seconds(1.0f);
+    EXPECT_TRUE(Near(player->GetTransform().Position(), {0, 0.5f, 40}));
+}
+
+TEST_F(Agents, ALevelWithTooFewRivalSpawnPointsIsReportedAndKeepsTheExtraRivalsOut) {
+    platform::log::Capture log;
+    platform::TemplateRef templ = engine->Resources().LoadTemplate("Prefabs/Broken/ShortLevel");
+    Level* level = platform::Instantiate(templ, Scene()).GetComponent<Level>();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(log.CountContaining("has 3 rivals but only 1 usable enemySpawnPoints"), 1);
+    EnemyControl& second = AddRival(1);
+    rival->UpdateEnemyWithLevel(*level);
+    second.UpdateEnemyWithLevel(*level);
+    EXPECT_TRUE(rival->Object().ActiveSelf());
+    EXPECT_FALSE(second.Object().ActiveSelf());
 }
 
 TEST_F(Agents, ARivalDrivesOneSecondAfterTheStartAndOneSecondAfterBeingPutBack) {

@@ -41,13 +41,13 @@ TEST_F(RaceFlow, EachWinRemovesTheLastRivalAndPaysAndOnlyTheLastRaisesTheProgres
     struct Race {
         bool win;
         std::vector<bool> racing;  // which rivals take part in this race
-        int enemyCountAfter, moneyAfter, progressAfter;
+        int enemyCountAfter, winsAfter, progressAfter;
     };
     const std::vector<Race> races = {
-        {true, {true, true, true}, 2, 55, 1},
-        {false, {true, true, false}, 2, 55, 1},  // a loss gives the beaten rival no second chance
-        {true, {true, true, false}, 1, 110, 1},
-        {true, {true, false, false}, 0, 165, 2},
+        {true, {true, true, true}, 2, 1, 1},
+        {false, {true, true, false}, 2, 1, 1},  // a loss gives the beaten rival no second chance
+        {true, {true, true, false}, 1, 2, 1},
+        {true, {true, false, false}, 0, 3, 2},
     };
     auto& money = Manager<Managers::MoneyManager>().playerData.money;
     auto& progress = Manager<Managers::ProgressManager>().progressLevel;
@@ -65,11 +65,11 @@ TEST_F(RaceFlow, EachWinRemovesTheLastRivalAndPaysAndOnlyTheLastRaisesTheProgres
         }
         EXPECT_EQ(level.enemyCount, races[i].enemyCountAfter);
         EXPECT_EQ(level.TotalEnemyCount, 3);
-        EXPECT_EQ(money.Get(), races[i].moneyAfter);
+        EXPECT_EQ(money.Get(), races[i].winsAfter * level.moneyReward);
         EXPECT_EQ(progress.Get(), races[i].progressAfter);
         Frames(3);
     }
-    EXPECT_EQ(engine->Prefs().GetInt("Money", -1), 165);
+    EXPECT_EQ(engine->Prefs().GetInt("Money", -1), 3 * level.moneyReward);
     EXPECT_EQ(engine->Prefs().GetInt("ProgressLevel", -1), 2);
 
     // The next start builds the level of progress level 2 and lets the beaten one go.

@@ -42,6 +42,10 @@ protected:
         spin.loops = -1;
         spin.ease = platform::Ease::Linear;
         animation = &blade.AddComponent<platform::TweenAnimation>(spin);
+        // A second animation waits for a cue of its own (it never autoplays).
+        platform::TweenAnimationSettings cue;
+        cue.autoplay = false;
+        waiting = &root.AddComponent<platform::TweenAnimation>(cue);
         root.SetActive(true);
         return obstacle;
     }
@@ -53,6 +57,7 @@ protected:
     Gameplay::PlayerControl* player = nullptr;
     EnemyControl* rival = nullptr;
     platform::TweenAnimation* animation = nullptr;
+    platform::TweenAnimation* waiting = nullptr;
 };
 
 TEST_F(Zones, AStopAreaHoldsARivalUntilThePassAreaReportsTheRoadClearAndNeverHoldsThePlayer) {
@@ -116,6 +121,7 @@ TEST_F(Zones, ADeadlyColliderHitsOnlyDuringARaceAndPausesItsObstacleForOneSecond
     Seconds(0.6f);
     EXPECT_FALSE(obstacle.IsStopped());
     EXPECT_TRUE(animation->IsPlaying());
+    EXPECT_FALSE(waiting->IsPlaying()) << "the pause ends by resuming only what it paused";
 }
 
 TEST_F(Zones, WhileTheAbilityIsActiveTheObstacleLayerDoesNotTouchThePlayer) {
