@@ -82,6 +82,11 @@ void EnemyControl::Reset() {
     BaseAgentControl::Reset();
 }
 
+void EnemyControl::HoldAtStopArea() {
+    ++_driveGeneration;
+    SetDriving(false);
+}
+
 void EnemyControl::ShowLabel(bool visible) {
     if (platform::TextLabel* label = nicknameText.Get())
         label->SetEnabled(visible);

@@ -35,8 +35,12 @@ public:
     /// A new random nickname, shown on the label.
     void SetNickName();
     /// Brakes at once and drives again StartDelay seconds later (unless the race has moved on, the car
-    /// was hit, or a newer reset took over meanwhile); then the car is put back.
+    /// was hit, a stop area holds it, or a newer reset took over meanwhile); then the car is put back.
     void Reset() override;
+    /// A stop area holds this rival: it brakes, and a start still pending from a race start or a reset is
+    /// dropped, so that only the area's release lets it drive on (a rival put back at a checkpoint inside
+    /// a stop area would otherwise be sent into the obstacle it waits for).
+    void HoldAtStopArea();
 
 protected:
     void OnSystemReady() override;

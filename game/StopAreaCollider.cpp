@@ -44,8 +44,7 @@ void StopAreaCollider::OnZoneEnter(platform::Collider& other) {
     const Obstacle* target = obstacle.Get();
     if (!enemy || !target || target->canBePassed.Get())
         return;
-    if (enemy->carAiControl)
-        enemy->carAiControl->driving = false;
+    enemy->HoldAtStopArea();
     _waitedToPassEnemies.emplace_back(enemy);
 }
 

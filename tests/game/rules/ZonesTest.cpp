@@ -98,6 +98,29 @@ TEST_F(Zones, AStopAreaHoldsARivalUntilThePassAreaReportsTheRoadClearAndNeverHol
     EXPECT_TRUE(stop.WaitedToPassEnemies().empty());
 }
 
+TEST_F(Zones, ARivalPutBackInsideAStopAreaWaitsForTheRoadRatherThanItsRestartDelay) {
+    Obstacle& obstacle = Scene().CreateObject("Gate").AddComponent<Obstacle>();
+    AddZone<StopAreaCollider>("StopArea", {0, 0, 30}, {14, 4, 4},
+                              [&](StopAreaCollider& s) { s.obstacle = &obstacle; });
+    Game().StartGame();
+    Seconds(1.1f);
+    Hit(*rival, {-3, 0.5f, 30});  // checkpoint, and held: the gate is closed
+    ASSERT_FALSE(Driving(*rival));
+
+    // Released too early by someone else, it drives on and dies at the gate.
+    rival->carAiControl->driving = true;
+    rival->GetTransform().SetPosition({-3, 0.5f, 60});
+    Frames(1);
+    Game().ResetAgent(*rival);
+    Seconds(1.1f);
+    ASSERT_FALSE(rival->WaitingReset());
+    ASSERT_FLOAT_EQ(rival->GetTransform().Position().z, 30);
+    Seconds(1.5f);
+    EXPECT_FALSE(Driving(*rival)) << "back in the stop area, it waits for the gate";
+    obstacle.canBePassed.Set(true);
+    EXPECT_TRUE(Driving(*rival));
+}
+
 TEST_F(Zones, ADeadlyColliderHitsOnlyDuringARaceAndPausesItsObstacleForOneSecond) {
     Obstacle& obstacle = AddSpinningBar({0, 0, 60});
     Frames(1);
