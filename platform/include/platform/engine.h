@@ -148,6 +148,7 @@ private:
     std::vector<std::function<void()>> inputObservers_;
     std::string screenshotPath_;
     double accumulator_ = 0;
+    int64_t gameTimeNs_ = 0;
     int64_t lastClockNs_ = 0;
     bool quitRequested_ = false;
     bool paused_ = false;

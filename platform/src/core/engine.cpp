@@ -138,34 +138,38 @@ void Engine::RunFrame() {
     }
     for (auto& observer : inputObservers_) observer();
 
-    float delta;
+    // Frame length in whole nanoseconds, so that game time adds up exactly (five 0.02 s frames are
+    // 0.1 s, not a float's 0.0999999978).
+    int64_t frameNs;
     if (sv.virtualClock) {
-        const auto frameNs = static_cast<int64_t>(std::llround(settings_.virtualFrameSeconds * 1e9));
+        // whole microseconds: the float setting 0.05f means 50 ms, not 50.000001 ms
+        frameNs = std::llround(static_cast<double>(settings_.virtualFrameSeconds) * 1e6) * 1000;
         sv.virtualClock->Advance(frameNs);
-        delta = settings_.virtualFrameSeconds;
     } else {
         int64_t now = sv.clock->NowNs();
         if (settings_.headless) {
             // headless at wall-clock speed: wait out the rest of the frame
-            const auto frameNs = static_cast<int64_t>(settings_.virtualFrameSeconds * 1e9);
-            if (now - lastClockNs_ < frameNs) {
-                std::this_thread::sleep_for(std::chrono::nanoseconds(frameNs - (now - lastClockNs_)));
+            const auto target = std::llround(static_cast<double>(settings_.virtualFrameSeconds) * 1e9);
+            if (now - lastClockNs_ < target) {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(target - (now - lastClockNs_)));
                 now = sv.clock->NowNs();
             }
         }
-        delta = static_cast<float>(static_cast<double>(now - lastClockNs_) * 1e-9);
+        frameNs = std::min<int64_t>(now - lastClockNs_, 100'000'000);  // a long stall counts as a short frame
         lastClockNs_ = now;
-        delta = std::min(delta, 0.1f);  // a long stall counts as a short frame
     }
-    if (paused_) delta = 0;
-    delta *= time_.timeScale_;
+    if (paused_) frameNs = 0;
+    frameNs = std::llround(static_cast<double>(frameNs) * time_.timeScale_);
+    gameTimeNs_ += frameNs;
+    const double frameSeconds = static_cast<double>(frameNs) * 1e-9;
+    const float delta = static_cast<float>(frameSeconds);
     time_.deltaTime_ = delta;
-    time_.gameTime_ += delta;
+    time_.gameTime_ = static_cast<double>(gameTimeNs_) * 1e-9;
     ++time_.frameCount_;
 
-    accumulator_ += delta;
+    accumulator_ += frameSeconds;
     int steps = 0;
-    const double step = time_.fixedDeltaTime_;
+    const double step = static_cast<double>(std::llround(static_cast<double>(time_.fixedDeltaTime_) * 1e6)) * 1e-6;
     while (accumulator_ + 1e-9 >= step) {
         if (steps == settings_.maxPhysicsStepsPerFrame) {
             accumulator_ = 0;  // a stall never snowballs into ever more catch-up steps
