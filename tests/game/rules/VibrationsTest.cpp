@@ -15,9 +15,10 @@ TEST_F(RulesTest, EveryVibrationCallPlaysOneHapticEvenInQuickSuccession) {
         vibrations.VibrateMedium();
         vibrations.VibrateFailure();
     }
-    EXPECT_EQ(log.Texts(platform::LogLevel::Info),
-              (std::vector<std::string>{"[Haptics] MediumImpact", "[Haptics] Failure", "[Haptics] MediumImpact",
-                                        "[Haptics] Failure", "[Haptics] MediumImpact", "[Haptics] Failure"}));
+    EXPECT_EQ(
+        log.Texts(platform::LogLevel::Info),
+        (std::vector<std::string>{"[Haptics] MediumImpact", "[Haptics] Failure", "[Haptics] MediumImpact",
+                                  "[Haptics] Failure", "[Haptics] MediumImpact", "[Haptics] Failure"}));
 }
 
 }  // namespace
