@@ -110,7 +110,7 @@ int RunGame(const Options& options, const char* argv0) {
         profiler.SetSteady(driver && driver->SteadyRacing());
         profiler.BeginFrame();
         engine.RunFrame();
-        profiler.EndFrame();
+        profiler.EndFrame(engine.LastFrameIdleSeconds());
         if (platform::Renderer* renderer = engine.GetRenderer()) profiler.SetDrawCalls(renderer->LastFrame().drawCalls);
     }
     engine.Shutdown();

@@ -33,10 +33,10 @@ void Profiler::BeginFrame() {
     allocAtFrameStart_ = AllocationCount();
 }
 
-void Profiler::EndFrame() {
+void Profiler::EndFrame(double idleSeconds) {
     int64_t allocations = AllocationCount() - allocAtFrameStart_;
     auto end = std::chrono::steady_clock::now();
-    float ms = std::chrono::duration<float, std::milli>(end - frameStart_).count();
+    float ms = std::chrono::duration<float, std::milli>(end - frameStart_).count() - static_cast<float>(idleSeconds * 1e3);
     if (frameMs_.size() < frameMs_.capacity()) frameMs_.push_back(ms);
     if (steady_ && allocAtFrameStart_ >= 0 && steadyAllocations_.size() < steadyAllocations_.capacity())
         steadyAllocations_.push_back(static_cast<uint32_t>(allocations));

@@ -18,7 +18,8 @@ class Profiler {
 public:
     Profiler();
     void BeginFrame();
-    void EndFrame();
+    /// `idleSeconds`: time inside the frame spent waiting, not working (left out of the frame time).
+    void EndFrame(double idleSeconds = 0);
     /// Frames from now on count toward the steady-racing allocation figures (or stop counting).
     void SetSteady(bool steady) { steady_ = steady; }
     /// Extra figures from the renderer, when there is one.

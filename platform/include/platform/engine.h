@@ -1,6 +1,7 @@
 // The engine: owns the scene and every platform service, and runs the main loop.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -78,6 +79,7 @@ struct EngineSettings {
     int windowWidth = 540, windowHeight = 960;
     bool fullscreen = false;
     bool vsync = true;
+    int maxFramesPerSecond = 60;        ///< windowed runs wait out the rest of a frame shorter than this; 0 = no cap
 };
 
 /// Owns the scene and the services, in creation order (destroyed in reverse). One engine exists at a
@@ -127,6 +129,8 @@ public:
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
 
+    /// Real seconds the last RunFrame spent waiting for the frame-rate cap (not working).
+    double LastFrameIdleSeconds() const { return idleSeconds_; }
     /// Writes the next rendered frame to a PNG file (windowed runs; ignored headless).
     void RequestScreenshot(std::string pngPath) { screenshotPath_ = std::move(pngPath); }
 
@@ -147,6 +151,8 @@ private:
     std::vector<std::function<void()>> frameObservers_;
     std::vector<std::function<void()>> inputObservers_;
     std::string screenshotPath_;
+    std::chrono::steady_clock::time_point lastPresent_{};
+    double idleSeconds_ = 0;
     double accumulator_ = 0;
     int64_t gameTimeNs_ = 0;
     int64_t lastClockNs_ = 0;

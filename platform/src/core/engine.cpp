@@ -129,6 +129,7 @@ void Engine::SetPaused(bool paused) {
 //   9. end-of-frame destruction.
 void Engine::RunFrame() {
     Services& sv = *services_;
+    idleSeconds_ = 0;
     if (sv.window) sv.window->PollEvents(input_);
     if (paused_ && sv.window) {
         // minimised or in the background: the game waits, the window keeps answering
@@ -197,6 +198,15 @@ void Engine::RunFrame() {
             screenshotPath_.clear();
         }
         sv.renderer->Present();
+        // Without a working vsync (offscreen, some drivers) the loop would race ahead and let the driver
+        // queue frames without bound; hold windowed runs to the frame rate a display would show.
+        if (settings_.maxFramesPerSecond > 0) {
+            const auto minFrame = std::chrono::nanoseconds(1'000'000'000LL / settings_.maxFramesPerSecond);
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastPresent_ < minFrame) std::this_thread::sleep_for(minFrame - (now - lastPresent_));
+            lastPresent_ = std::chrono::steady_clock::now();
+            idleSeconds_ = std::chrono::duration<double>(lastPresent_ - now).count();
+        }
     }
     scene_->FlushDestroyed();
 }
