@@ -16,13 +16,15 @@ platform::Transform* CameraController::CameraTransform() const {
 void CameraController::OnSystemReady() {
     BehaviourExtended::OnSystemReady();
     if (!ultaVirtualCamera)
-        platform::log::Error("[CameraController] {0} has no ability camera (ultaVirtualCamera); the ability "
-                             "keeps the current shot",
-                             Object().Name());
+        platform::log::Error(
+            "[CameraController] {0} has no ability camera (ultaVirtualCamera); the ability "
+            "keeps the current shot",
+            Object().Name());
     if (!cameraTransform)
-        platform::log::Warning("[CameraController] {0} names no main camera (cameraTransform); effects that face "
-                               "the camera face nothing",
-                               Object().Name());
+        platform::log::Warning(
+            "[CameraController] {0} names no main camera (cameraTransform); effects that face "
+            "the camera face nothing",
+            Object().Name());
     _ultaManager = SingletonManager::Get<Managers::UltimateAbilityManager>();
     if (auto* ulta = _ultaManager.Get())
         ulta->pd.currentState.AddListener(this, &CameraController::OnUltimateAbilityStateChanged);
@@ -37,7 +39,8 @@ void CameraController::OnDestroyed() {
 
 void CameraController::OnUltimateAbilityStateChanged(UltimateAbilityState newState) {
     platform::VirtualCamera* camera = ultaVirtualCamera.Get();
-    if (!camera) return;  // reported when the controller became ready
+    if (!camera)
+        return;  // reported when the controller became ready
     camera->SetPriority(newState == UltimateAbilityState::Activated ? HighPriority : LowPriority);
 }
 

@@ -23,7 +23,8 @@ class UltimateAbilityManager;
 /// so the ladder holds when the player camera's scene priority lies above 10 and below 15 and the ability
 /// camera's scene priority is below the player camera's. Before the first ability phase change the ability
 /// camera keeps its scene priority. One per scene (SceneSingleton).
-class CameraController final : public GameEngine::Infrastracture::Singletons::SceneSingleton<CameraController> {
+class CameraController final
+    : public GameEngine::Infrastracture::Singletons::SceneSingleton<CameraController> {
 public:
     /// Ability camera priority while the ability is active; above every zone camera.
     static constexpr int32_t HighPriority = 16;

@@ -9,21 +9,24 @@
 void ParticleEmissionBySpeed::OnFrame() {
     platform::ParticleSystem* effect = particles.Get();
     const platform::VehicleController* car = controller.Get();
-    if (!car) car = Object().GetComponentInParent<platform::VehicleController>();
+    if (!car)
+        car = Object().GetComponentInParent<platform::VehicleController>();
     if (!effect || !car) {
         if (!_reported)
-            platform::log::Error("[ParticleEmissionBySpeed] {0} needs both particles and controller; the effect is "
-                                 "left as it is",
-                                 Object().Name());
+            platform::log::Error(
+                "[ParticleEmissionBySpeed] {0} needs both particles and controller; the effect is "
+                "left as it is",
+                Object().Name());
         _reported = true;
         return;
     }
     const float topSpeed = car->MaxSpeed();
     if (!(topSpeed > 0) || emission.maximum < emission.minimum) {
         if (!_reported)
-            platform::log::Error("[ParticleEmissionBySpeed] {0}: top speed {1} and emission {2} … {3} give no "
-                                 "particle count; the effect shows none",
-                                 Object().Name(), topSpeed, emission.minimum, emission.maximum);
+            platform::log::Error(
+                "[ParticleEmissionBySpeed] {0}: top speed {1} and emission {2} … {3} give no "
+                "particle count; the effect shows none",
+                Object().Name(), topSpeed, emission.minimum, emission.maximum);
         _reported = true;
         effect->maxParticles = 0;
         return;
@@ -32,7 +35,8 @@ void ParticleEmissionBySpeed::OnFrame() {
     const float count = ratio * (emission.maximum - emission.minimum) * 2;
     // Cut toward zero; a count beyond what an int holds (absurd content) is held at the largest one.
     constexpr float Largest = static_cast<float>(std::numeric_limits<int>::max() / 2);
-    effect->maxParticles = std::isfinite(count) && count < Largest ? static_cast<int>(count) : static_cast<int>(Largest);
+    effect->maxParticles =
+        std::isfinite(count) && count < Largest ? static_cast<int>(count) : static_cast<int>(Largest);
 }
 
 HOLDRACE_RECORD(FloatRange, "FloatRange") {

@@ -23,8 +23,9 @@ void VirtualCameraCollider::OnFirstFrame() {
         if (player)
             camera->SetLookAt(&player->GetTransform());
         else
-            platform::log::Warning("[VirtualCameraCollider] {0}: the agents holder has no player's car to aim at",
-                                   Object().Name());
+            platform::log::Warning(
+                "[VirtualCameraCollider] {0}: the agents holder has no player's car to aim at",
+                Object().Name());
     }
     BehaviourExtended::OnFirstFrame();
 }
@@ -48,23 +49,27 @@ bool VirtualCameraCollider::IsPlayer(const platform::Collider& other) {
 }
 
 void VirtualCameraCollider::OnZoneEnter(platform::Collider& other) {
-    if (IsPlayer(other)) SetPriority(HighPriority);
+    if (IsPlayer(other))
+        SetPriority(HighPriority);
 }
 
 void VirtualCameraCollider::OnZoneStay(platform::Collider& other) {
-    if (_isEnabled || !IsPlayer(other)) return;
+    if (_isEnabled || !IsPlayer(other))
+        return;
     _isEnabled = true;
     SetPriority(HighPriority);
 }
 
 void VirtualCameraCollider::OnZoneExit(platform::Collider& other) {
-    if (!IsPlayer(other)) return;
+    if (!IsPlayer(other))
+        return;
     SetPriority(DefaultPriority);
     _isEnabled = false;
 }
 
 void VirtualCameraCollider::OnAgentReset(BaseAgentControl& agent) {
-    if (!dynamic_cast<Gameplay::PlayerControl*>(&agent)) return;
+    if (!dynamic_cast<Gameplay::PlayerControl*>(&agent))
+        return;
     SetPriority(DefaultPriority);
     _isEnabled = false;
 }

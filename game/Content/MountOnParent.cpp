@@ -12,18 +12,21 @@ void MountOnParent::OnCreated() {
     }
     platform::SceneObject* parent = GetScene().Find(parentName);
     if (!parent) {
-        platform::log::Error("[MountOnParent] {0}: there is no active object \"{1}\" to ride on; it stays where it is",
-                             Object().Name(), parentName);
+        platform::log::Error(
+            "[MountOnParent] {0}: there is no active object \"{1}\" to ride on; it stays where it is",
+            Object().Name(), parentName);
         return;
     }
     if (parent == &Object() || parent->GetTransform().IsChildOf(GetTransform())) {
-        platform::log::Error("[MountOnParent] {0} cannot ride on itself or on its own child \"{1}\"", Object().Name(),
-                             parentName);
+        platform::log::Error("[MountOnParent] {0} cannot ride on itself or on its own child \"{1}\"",
+                             Object().Name(), parentName);
         return;
     }
     GetTransform().SetParent(&parent->GetTransform(), false);
 }
 
-HOLDRACE_COMPONENT(MountOnParent, "MountOnParent") { r.Field("parentName", &MountOnParent::parentName); }
+HOLDRACE_COMPONENT(MountOnParent, "MountOnParent") {
+    r.Field("parentName", &MountOnParent::parentName);
+}
 
 }  // namespace Content

@@ -23,15 +23,22 @@ namespace {
 constexpr const char* ZonesObjectName = "CameraZones";
 constexpr int ZonesLayer = 12;
 
-Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
+Vector3 Flat(Vector3 v) {
+    return {v.x, 0, v.z};
+}
 
-float YawOf(Vector3 direction) { return std::atan2(direction.x, direction.z) * platform::Rad2Deg; }
+float YawOf(Vector3 direction) {
+    return std::atan2(direction.x, direction.z) * platform::Rad2Deg;
+}
 
 /// The route's right-hand side at a heading, in the game's left-handed, Y-up world.
-Vector3 RightOf(Vector3 direction) { return Vector3{direction.z, 0, -direction.x}.Normalized(); }
+Vector3 RightOf(Vector3 direction) {
+    return Vector3{direction.z, 0, -direction.x}.Normalized();
+}
 
 Route::WaypointCircuit* FirstCircuit(const Level& level) {
-    if (!level.waypointsHolder) return nullptr;
+    if (!level.waypointsHolder)
+        return nullptr;
     return level.waypointsHolder->Object().GetComponent<Route::WaypointCircuit>();
 }
 
@@ -41,29 +48,34 @@ void ZoneCamerasPlacer::OnSystemReady() {
     BehaviourExtended::OnSystemReady();
     _levelManager = SingletonManager::Get<Managers::LevelManager>();
     Managers::LevelManager* levels = _levelManager.Get();
-    if (!levels) return;
+    if (!levels)
+        return;
     levels->CurrentLevel.AddListener(this, &ZoneCamerasPlacer::OnLevelChanged);
     OnLevelChanged(levels->CurrentLevel.Get());
 }
 
 void ZoneCamerasPlacer::OnDestroyed() {
-    if (auto* levels = _levelManager.Get()) levels->CurrentLevel.RemoveListener(this, &ZoneCamerasPlacer::OnLevelChanged);
+    if (auto* levels = _levelManager.Get())
+        levels->CurrentLevel.RemoveListener(this, &ZoneCamerasPlacer::OnLevelChanged);
     _levelManager.Reset();
     BehaviourExtended::OnDestroyed();
 }
 
 void ZoneCamerasPlacer::OnLevelChanged(platform::Handle<Level> newLevel) {
-    if (Level* level = newLevel.Get()) PlaceZones(*level);
+    if (Level* level = newLevel.Get())
+        PlaceZones(*level);
 }
 
 std::vector<platform::SceneObject*> ZoneCamerasPlacer::PlaceZones(Level& level) {
     std::vector<platform::SceneObject*> zones;
     platform::Transform& levelTransform = level.GetTransform();
-    if (levelTransform.Find(ZonesObjectName)) return zones;
+    if (levelTransform.Find(ZonesObjectName))
+        return zones;
     Route::WaypointCircuit* circuit = FirstCircuit(level);
     if (!circuit || !circuit->IsValid()) {
-        platform::log::Error("[ZoneCamerasPlacer] level {0} has no usable waypoint circuit; it gets no zone cameras",
-                             level.Object().Name());
+        platform::log::Error(
+            "[ZoneCamerasPlacer] level {0} has no usable waypoint circuit; it gets no zone cameras",
+            level.Object().Name());
         return zones;
     }
     platform::SceneObject& holder = GetScene().CreateObject(ZonesObjectName, &levelTransform);
@@ -75,41 +87,51 @@ std::vector<platform::SceneObject*> ZoneCamerasPlacer::PlaceZones(Level& level) 
 
 std::vector<RouteBend> ZoneCamerasPlacer::FindBends(Route::WaypointCircuit& circuit) const {
     std::vector<RouteBend> bends;
-    if (!circuit.IsValid() || circuit.Distances().empty() || !(sampleSpacing > 0)) return bends;
+    if (!circuit.IsValid() || circuit.Distances().empty() || !(sampleSpacing > 0))
+        return bends;
     const float length = circuit.Distances().back();
     const int samples = std::max(8, static_cast<int>(length / sampleSpacing));
     const float step = length / static_cast<float>(samples);
 
-    std::vector<float> yaw(static_cast<size_t>(samples) + 1);
-    for (int i = 0; i <= samples; ++i)
-        yaw[static_cast<size_t>(i)] = YawOf(circuit.GetRoutePoint(static_cast<float>(i) * step).direction);
+    auto yawAt = [&](float d) { return YawOf(circuit.GetRoutePoint(d).direction); };
 
-    // Runs of samples that turn faster than minTurnRate one way; a change of direction starts a new bend.
+    // The turn rate at each sample is taken over turnWindow metres of route around it, which smooths out
+    // the small wobbles of a spline through waypoints. Runs of samples that turn faster than
+    // minTurnRate one way make a bend; a change of direction starts a new one.
+    const float window = std::max(turnWindow, step);
     RouteBend current;
     bool inBend = false;
     auto close = [&] {
-        if (!inBend) return;
+        if (!inBend)
+            return;
         inBend = false;
         const bool clear = current.start >= routeClearance && current.end <= length - routeClearance;
-        if (clear && std::fabs(current.turn) >= minBendTurn) bends.push_back(current);
+        if (clear && std::fabs(current.turn) >= minBendTurn)
+            bends.push_back(current);
     };
     for (int i = 0; i < samples; ++i) {
-        const float turn = platform::mathf::DeltaAngle(yaw[static_cast<size_t>(i)], yaw[static_cast<size_t>(i) + 1]);
-        const bool turning = std::fabs(turn) / step > minTurnRate;
-        if (inBend && (!turning || (turn > 0) != (current.turn > 0))) close();
-        if (!turning) continue;
+        const float at = (static_cast<float>(i) + 0.5f) * step;
+        const float rate =
+            platform::mathf::DeltaAngle(yawAt(at - window * 0.5f), yawAt(at + window * 0.5f)) / window;
+        const bool turning = std::fabs(rate) > minTurnRate;
+        if (inBend && (!turning || (rate > 0) != (current.turn > 0)))
+            close();
+        if (!turning)
+            continue;
         if (!inBend) {
             inBend = true;
             current = {static_cast<float>(i) * step, static_cast<float>(i) * step, 0};
         }
         current.end = static_cast<float>(i + 1) * step;
-        current.turn += turn;
+        current.turn += rate * step;
     }
     close();
 
-    std::stable_sort(bends.begin(), bends.end(),
-                     [](const RouteBend& a, const RouteBend& b) { return std::fabs(a.turn) > std::fabs(b.turn); });
-    if (bends.size() > static_cast<size_t>(std::max(0, maxZones))) bends.resize(static_cast<size_t>(std::max(0, maxZones)));
+    std::stable_sort(bends.begin(), bends.end(), [](const RouteBend& a, const RouteBend& b) {
+        return std::fabs(a.turn) > std::fabs(b.turn);
+    });
+    if (bends.size() > static_cast<size_t>(std::max(0, maxZones)))
+        bends.resize(static_cast<size_t>(std::max(0, maxZones)));
     return bends;
 }
 
@@ -141,7 +163,8 @@ platform::SceneObject& ZoneCamerasPlacer::BuildZone(Route::WaypointCircuit& circ
     box.size = {bulge + roadWidth + 2 * zoneMargin, zoneHeight, std::max(chord, roadWidth)};
 
     // The camera stands high on the inside of the bend and turns with the car as it goes round.
-    const Vector3 inside = bulge > 0.5f ? (sagitta / bulge) * -1.0f : RightOf(apex.direction) * (bend.turn > 0 ? 1.0f : -1.0f);
+    const Vector3 inside =
+        bulge > 0.5f ? (sagitta / bulge) * -1.0f : RightOf(apex.direction) * (bend.turn > 0 ? 1.0f : -1.0f);
     platform::SceneObject& shot = GetScene().CreateObject("Camera", &zone.GetTransform());
     shot.GetTransform().SetPosition(apex.position + inside * cameraInset + Vector3{0, cameraHeight, 0});
     shot.GetTransform().LookAt(apex.position);
@@ -159,6 +182,7 @@ platform::SceneObject& ZoneCamerasPlacer::BuildZone(Route::WaypointCircuit& circ
 HOLDRACE_COMPONENT(ZoneCamerasPlacer, "ZoneCamerasPlacer") {
     r.Field("maxZones", &ZoneCamerasPlacer::maxZones);
     r.Field("sampleSpacing", &ZoneCamerasPlacer::sampleSpacing);
+    r.Field("turnWindow", &ZoneCamerasPlacer::turnWindow);
     r.Field("minTurnRate", &ZoneCamerasPlacer::minTurnRate);
     r.Field("minBendTurn", &ZoneCamerasPlacer::minBendTurn);
     r.Field("routeClearance", &ZoneCamerasPlacer::routeClearance);

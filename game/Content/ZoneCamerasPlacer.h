@@ -31,7 +31,8 @@ struct RouteBend {
 /// follows the player's car round it. They are built under "CameraZones", a child of the level object,
 /// so they go with the level. The route is the level's first waypoint circuit (its middle lane).
 ///
-/// A bend is a stretch where the heading turns faster than minTurnRate; it gets a zone when it turns by
+/// A bend is a stretch where the heading turns faster than minTurnRate (measured over turnWindow metres
+/// of route); it gets a zone when it turns by
 /// at least minBendTurn in all and lies at least routeClearance metres from the start of the loop and
 /// from its end (the start grid and the finish). The zone covers at most maxZoneLength metres of route
 /// round the bend's middle. A level without a usable circuit gets none (logged).
@@ -39,15 +40,16 @@ class ZoneCamerasPlacer final : public GameEngine::Infrastracture::BehaviourExte
 public:
     int maxZones = 3;
     float sampleSpacing = 3;       ///< route metres between heading samples
-    float minTurnRate = 0.8f;      ///< degrees per metre (a radius of about 70 m)
-    float minBendTurn = 50;        ///< degrees
+    float turnWindow = 12;         ///< route metres over which each sample's turn rate is measured
+    float minTurnRate = 0.5f;      ///< degrees per metre (a radius of about 115 m)
+    float minBendTurn = 40;        ///< degrees
     float routeClearance = 60;     ///< metres
-    float maxZoneLength = 45;      ///< metres of route
+    float maxZoneLength = 60;      ///< metres of route
     float roadWidth = 15;          ///< metres; the box reaches zoneMargin beyond the road on each side
     float zoneMargin = 3;          ///< metres
     float zoneHeight = 8;          ///< metres
-    float cameraInset = 12;        ///< metres from the bend's middle toward its inside
-    float cameraHeight = 14;       ///< metres above the route
+    float cameraInset = 22;        ///< metres from the bend's middle toward its inside
+    float cameraHeight = 15;       ///< metres above the route
     float cameraFieldOfView = 55;  ///< degrees, vertical
 
     /// Builds the zones of `level`, unless it has its "CameraZones" already. Returns the zone objects built.
@@ -63,8 +65,8 @@ protected:
 
 private:
     void OnLevelChanged(platform::Handle<Level> newLevel);
-    platform::SceneObject& BuildZone(Route::WaypointCircuit& circuit, const RouteBend& bend, platform::Transform& parent,
-                                     int index);
+    platform::SceneObject& BuildZone(Route::WaypointCircuit& circuit, const RouteBend& bend,
+                                     platform::Transform& parent, int index);
 
     platform::Handle<Managers::LevelManager> _levelManager;
 };

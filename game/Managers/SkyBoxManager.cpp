@@ -41,11 +41,13 @@ public:
                 platform::log::Error("[SkyBoxManager::SetSkyBoxColorSmoothly] no colour set to go to");
                 return false;
             }
-            if (!(_speed > 0)) _t = 1;  // reported when the task was made
+            if (!(_speed > 0))
+                _t = 1;  // reported when the task was made
         }
         if (_t < 1) {
             _manager.SetSkyBoxColor(SkyBoxColorData::Lerp(_from.get(), _to.get(), _t));
-            if (!_ignoreIntensity) _manager.SetSkyIntensity(_t < 0.5f ? 2 * _t : 2 - 2 * _t);
+            if (!_ignoreIntensity)
+                _manager.SetSkyIntensity(_t < 0.5f ? 2 * _t : 2 - 2 * _t);
             platform::Engine* engine = platform::Engine::Current();
             _t += (engine ? engine->GetTime().DeltaTime() : 0.0f) * _speed;
             return true;
@@ -70,16 +72,20 @@ private:
 
 platform::TaskScheduler* Scheduler(const char* operation) {
     platform::Engine* engine = platform::Engine::Current();
-    if (!engine) platform::log::Error("[SkyBoxManager::{0}] no running engine to run the sky transition", operation);
+    if (!engine)
+        platform::log::Error("[SkyBoxManager::{0}] no running engine to run the sky transition", operation);
     return engine ? &engine->Tasks() : nullptr;
 }
 
 }  // namespace
 
-SkyBoxManager::~SkyBoxManager() { RemoveListeners(); }
+SkyBoxManager::~SkyBoxManager() {
+    RemoveListeners();
+}
 
 void SkyBoxManager::UpdateText() {
-    if (!_data) _data = std::make_unique<SkyBoxManagerSettingsData>();
+    if (!_data)
+        _data = std::make_unique<SkyBoxManagerSettingsData>();
     SingletonWithGameState::UpdateText();
 }
 
@@ -88,7 +94,8 @@ void SkyBoxManager::OnSystemReady() {
     if (auto* ulta = _ultimateAbilityManager.Get())
         ulta->pd.currentState.AddListener(this, &SkyBoxManager::OnUltimateAbilityStateChanged);
     _gameManager = SingletonManager::Get<GameManager>();
-    if (auto* game = _gameManager.Get()) game->OnAgentReset.Add(MakeDelegate(this, &SkyBoxManager::OnAgentReset));
+    if (auto* game = _gameManager.Get())
+        game->OnAgentReset.Add(MakeDelegate(this, &SkyBoxManager::OnAgentReset));
     SingletonWithGameState::OnSystemReady();
 }
 
@@ -100,14 +107,19 @@ void SkyBoxManager::Dispose() {
 void SkyBoxManager::RemoveListeners() {
     if (auto* ulta = _ultimateAbilityManager.Get())
         ulta->pd.currentState.RemoveListener(this, &SkyBoxManager::OnUltimateAbilityStateChanged);
-    if (auto* game = _gameManager.Get()) game->OnAgentReset.Remove(MakeDelegate(this, &SkyBoxManager::OnAgentReset));
+    if (auto* game = _gameManager.Get())
+        game->OnAgentReset.Remove(MakeDelegate(this, &SkyBoxManager::OnAgentReset));
     _ultimateAbilityManager.Reset();
     _gameManager.Reset();
 }
 
-void SkyBoxManager::OnGameIdle() { SetSkyBoxColor(_data->defaultColor); }
+void SkyBoxManager::OnGameIdle() {
+    SetSkyBoxColor(_data->defaultColor);
+}
 
-void SkyBoxManager::OnApplicationQuit() { SetSkyBoxColor(_data->defaultColor); }
+void SkyBoxManager::OnApplicationQuit() {
+    SetSkyBoxColor(_data->defaultColor);
+}
 
 void SkyBoxManager::OnUltimateAbilityStateChanged(UltimateAbilityState newState) {
     std::shared_ptr<SkyBoxColorData> target;
@@ -131,22 +143,27 @@ void SkyBoxManager::OnUltimateAbilityStateChanged(UltimateAbilityState newState)
     _wrapper.Stop();
     _wrapper = {};
     platform::TaskScheduler* scheduler = Scheduler("OnUltimateAbilityStateChanged");
-    if (!scheduler) return;
+    if (!scheduler)
+        return;
     _wrapper = scheduler->Run(SetSkyBoxColorSmoothly(target, 2, false), GetLifetime().Weak());
 }
 
 void SkyBoxManager::OnAgentReset(BaseAgentControl& control) {
-    if (!dynamic_cast<Gameplay::PlayerControl*>(&control)) return;
+    if (!dynamic_cast<Gameplay::PlayerControl*>(&control))
+        return;
     // A flash still running takes no further step; the new one starts from the colour it reached.
-    if (_reusableTaskRoutine) _reusableTaskRoutine.Stop();
+    if (_reusableTaskRoutine)
+        _reusableTaskRoutine.Stop();
     platform::TaskScheduler* scheduler = Scheduler("OnAgentReset");
-    if (!scheduler) return;
+    if (!scheduler)
+        return;
     _reusableTaskRoutine = scheduler->Run(SetFailColor(), GetLifetime().Weak());
 }
 
 void SkyBoxManager::SetSkyBoxColor(const std::shared_ptr<SkyBoxColorData>& colorData) {
     if (!colorData) {
-        platform::log::Error("[SkyBoxManager::SetSkyBoxColor] no colour set given; the sky keeps its colours");
+        platform::log::Error(
+            "[SkyBoxManager::SetSkyBoxColor] no colour set given; the sky keeps its colours");
         return;
     }
     platform::MaterialProperties& sky = platform::Renderer::SkyMaterial();
@@ -160,16 +177,18 @@ void SkyBoxManager::SetSkyIntensity(float intensity) {
     platform::Renderer::SkyMaterial().SetFloat(platform::sky::Intensity, intensity + 1);
 }
 
-std::shared_ptr<platform::ITask> SkyBoxManager::SetSkyBoxColorSmoothly(std::shared_ptr<SkyBoxColorData> toColor,
-                                                                       float speed, bool ignoreIntensity) {
+std::shared_ptr<platform::ITask> SkyBoxManager::SetSkyBoxColorSmoothly(
+    std::shared_ptr<SkyBoxColorData> toColor, float speed, bool ignoreIntensity) {
     return Transition([toColor = std::move(toColor)] { return toColor; }, speed, ignoreIntensity);
 }
 
-std::shared_ptr<platform::ITask> SkyBoxManager::Transition(ColorSource toColor, float speed, bool ignoreIntensity) {
+std::shared_ptr<platform::ITask> SkyBoxManager::Transition(ColorSource toColor, float speed,
+                                                           bool ignoreIntensity) {
     if (!(speed > 0))
-        platform::log::Error("[SkyBoxManager::SetSkyBoxColorSmoothly] speed {0} is not above 0; the sky goes "
-                             "straight to the target",
-                             speed);
+        platform::log::Error(
+            "[SkyBoxManager::SetSkyBoxColorSmoothly] speed {0} is not above 0; the sky goes "
+            "straight to the target",
+            speed);
     return std::make_shared<SkyTransitionTask>(*this, std::move(toColor), speed, ignoreIntensity);
 }
 

@@ -63,8 +63,8 @@ public:
     /// advances t by the frame's duration × `speed`; once t reaches 1 it writes `toColor` itself and
     /// ends, leaving "_Intensity" as the last step set it. It lasts about 1 / `speed` seconds plus a
     /// frame. A `speed` that is not above 0 is logged and the task goes straight to `toColor`.
-    std::shared_ptr<platform::ITask> SetSkyBoxColorSmoothly(std::shared_ptr<SkyBoxColorData> toColor, float speed,
-                                                            bool ignoreIntensity);
+    std::shared_ptr<platform::ITask> SetSkyBoxColorSmoothly(std::shared_ptr<SkyBoxColorData> toColor,
+                                                            float speed, bool ignoreIntensity);
     /// The crash flash: to red in about 0.1 s, then back in about 0.5 s, "_Intensity" untouched. The way
     /// back goes to the set of the ability phase at the moment it begins (the ability set while the
     /// ability is active, the default set otherwise), so a hit during the ability does not leave the

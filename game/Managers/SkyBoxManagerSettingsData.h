@@ -9,7 +9,8 @@ namespace Managers {
 
 /// The sky's three colour sets, built in code: the default look, the ultimate ability's look and the
 /// red of a crash.
-class SkyBoxManagerSettingsData final : public GameEngine::Infrastracture::Singletons::BaseSingletonSettingsData {
+class SkyBoxManagerSettingsData final
+    : public GameEngine::Infrastracture::Singletons::BaseSingletonSettingsData {
 public:
     /// One look of the three-band sky. Sets are shared by pointer: the sky manager remembers the very set
     /// it wrote last, and a finished transition leaves the sky on its target set itself.
@@ -21,8 +22,8 @@ public:
         /// A new set whose colours are the component-wise blends (r, g, b and alpha) of the matching
         /// colours of `data1` and `data2` at `t`, clamped to 0…1. An absent set counts as black, with a
         /// logged error.
-        static std::shared_ptr<SkyBoxColorData> Lerp(const SkyBoxColorData* data1, const SkyBoxColorData* data2,
-                                                     float t);
+        static std::shared_ptr<SkyBoxColorData> Lerp(const SkyBoxColorData* data1,
+                                                     const SkyBoxColorData* data2, float t);
         /// A new set with the same three colours.
         std::shared_ptr<SkyBoxColorData> Clone() const;
 

@@ -31,8 +31,8 @@ protected:
         controller->cameraTransform = &main;
         controller->playerVirtualCamera = playerCamera;
         controller->ultaVirtualCamera = ultaCamera;
-        zone = &AddZone<VirtualCameraCollider>("Zone", ZoneCentre, {20, 6, 20},
-                                               [&](VirtualCameraCollider& z) { z.virtualCamera = zoneCamera; });
+        zone = &AddZone<VirtualCameraCollider>(
+            "Zone", ZoneCentre, {20, 6, 20}, [&](VirtualCameraCollider& z) { z.virtualCamera = zoneCamera; });
         RunUntilIdle();
     }
 
@@ -53,7 +53,8 @@ protected:
 };
 
 TEST_F(Cameras, ThePlayerEnteringAZoneRaisesItsCameraAtOnceAndLeavingLowersIt) {
-    EXPECT_EQ(zoneCamera->LookAt(), &player->GetTransform()) << "aimed at the player's car at its first frame";
+    EXPECT_EQ(zoneCamera->LookAt(), &player->GetTransform())
+        << "aimed at the player's car at its first frame";
 
     // The hooks one by one: entering raises the camera, only a stay marks the zone raised.
     platform::Collider& car = *player->Object().GetComponent<platform::Collider>();
@@ -75,7 +76,8 @@ TEST_F(Cameras, ThePlayerEnteringAZoneRaisesItsCameraAtOnceAndLeavingLowersIt) {
 
     Drive(*rival, ZoneCentre + Vector3{4, 0, 0});
     Drive(*rival, Outside + Vector3{4, 0, 0});
-    EXPECT_EQ(zoneCamera->Priority(), VirtualCameraCollider::HighPriority) << "a rival leaving changes nothing";
+    EXPECT_EQ(zoneCamera->Priority(), VirtualCameraCollider::HighPriority)
+        << "a rival leaving changes nothing";
 
     Drive(*player, Outside);
     EXPECT_EQ(zoneCamera->Priority(), VirtualCameraCollider::DefaultPriority);
@@ -83,7 +85,8 @@ TEST_F(Cameras, ThePlayerEnteringAZoneRaisesItsCameraAtOnceAndLeavingLowersIt) {
 
     Drive(*rival, ZoneCentre + Vector3{4, 0, 0});
     Frames(2);
-    EXPECT_EQ(zoneCamera->Priority(), VirtualCameraCollider::DefaultPriority) << "a rival inside changes nothing";
+    EXPECT_EQ(zoneCamera->Priority(), VirtualCameraCollider::DefaultPriority)
+        << "a rival inside changes nothing";
 }
 
 TEST_F(Cameras, APlayerResetInsideAZoneLowersItsCameraUntilTheNextStay) {
@@ -91,7 +94,8 @@ TEST_F(Cameras, APlayerResetInsideAZoneLowersItsCameraUntilTheNextStay) {
     Frames(1);
     Drive(*rival, ZoneCentre + Vector3{4, 0, 0});
     Game().ResetAgent(*rival);
-    EXPECT_EQ(zoneCamera->Priority(), VirtualCameraCollider::HighPriority) << "a rival's reset changes nothing";
+    EXPECT_EQ(zoneCamera->Priority(), VirtualCameraCollider::HighPriority)
+        << "a rival's reset changes nothing";
 
     Game().ResetAgent(*player);
     EXPECT_EQ(zoneCamera->Priority(), VirtualCameraCollider::DefaultPriority);
@@ -135,7 +139,8 @@ TEST_F(Cameras, TheBrainFilmsTheRaceWithThePlayerZoneAndAbilityCameras) {
     ASSERT_EQ(Ulta().pd.currentState.Get(), UltimateAbilityState::Activated);
     EXPECT_EQ(brain->LiveCamera(), ultaCamera) << "the ability overrides the zone (16 over 15)";
 
-    for (int i = 0; i < 250 && Ulta().pd.currentState.Get() == UltimateAbilityState::Activated; ++i) Frames(1);
+    for (int i = 0; i < 250 && Ulta().pd.currentState.Get() == UltimateAbilityState::Activated; ++i)
+        Frames(1);
     ASSERT_EQ(Ulta().pd.currentState.Get(), UltimateAbilityState::Filling);
     Frames(1);
     EXPECT_EQ(brain->LiveCamera(), zoneCamera) << "the car is still in the zone";

@@ -35,15 +35,14 @@ TEST(ParticleEmissionBySpeed, TheParticleCountFollowsTheShareOfTopSpeed) {
         int expected;
     };
     const Case cases[] = {
-        {10, 0, 50, 100},     // full speed: twice the range
-        {5, 0, 50, 50},       // half
-        {4.99f, 0, 50, 49},   // 49.9 is cut, not rounded
-        {0, 0, 50, 0},        // standing
-        {10, 10, 35, 50},     // only the width of the range counts
-        {10, 20, 20, 0},      // an empty range gives none at any speed
-        {3, 20, 20, 0},
-        {20, 0, 50, 200},     // faster than the top speed: more
-        {10, 50, 0, 0},       // a maximum below the minimum is refused
+        {10, 0, 50, 100},                      // full speed: twice the range
+        {5, 0, 50, 50},                        // half
+        {4.99f, 0, 50, 49},                    // 49.9 is cut, not rounded
+        {0, 0, 50, 0},                         // standing
+        {10, 10, 35, 50},                      // only the width of the range counts
+        {10, 20, 20, 0},                       // an empty range gives none at any speed
+        {3, 20, 20, 0},     {20, 0, 50, 200},  // faster than the top speed: more
+        {10, 50, 0, 0},                        // a maximum below the minimum is refused
     };
     for (const Case& c : cases) {
         CarWithExhaust setup;
@@ -128,12 +127,9 @@ TEST(LookAtTarget, TurnsTheForwardAxisTowardTheTargetOrAwayFromItWithInverseZ) {
     };
     const float h = std::sqrt(0.5f);
     const Case cases[] = {
-        {{0, 0, 0}, {10, 0, 0}, false, {1, 0, 0}},
-        {{0, 0, 0}, {10, 0, 0}, true, {-1, 0, 0}},
-        {{2, 1, 3}, {2, 6, 8}, false, {0, h, h}},
-        {{2, 1, 3}, {2, 6, 8}, true, {0, -h, -h}},
-        {{5, 0, 5}, {5, 0, -20}, false, {0, 0, -1}},
-        {{5, 0, 5}, {5, 0, -20}, true, {0, 0, 1}},
+        {{0, 0, 0}, {10, 0, 0}, false, {1, 0, 0}},   {{0, 0, 0}, {10, 0, 0}, true, {-1, 0, 0}},
+        {{2, 1, 3}, {2, 6, 8}, false, {0, h, h}},    {{2, 1, 3}, {2, 6, 8}, true, {0, -h, -h}},
+        {{5, 0, 5}, {5, 0, -20}, false, {0, 0, -1}}, {{5, 0, 5}, {5, 0, -20}, true, {0, 0, 1}},
     };
     for (const Case& c : cases) {
         Facing f;

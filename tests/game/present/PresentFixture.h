@@ -128,7 +128,8 @@ protected:
     template <class T>
     T& Manager() {
         T* manager = SingletonManager::Get<T>();
-        if (!manager) throw std::logic_error("manager missing");
+        if (!manager)
+            throw std::logic_error("manager missing");
         return *manager;
     }
     Managers::GameManager& Game() { return Manager<Managers::GameManager>(); }
@@ -154,7 +155,8 @@ protected:
         agent.rigidbody = &body;
         agent.carAiControl = &driver;
         agent.tracker = &tracker;
-        if constexpr (std::is_same_v<T, Gameplay::PlayerControl>) agent.vehicleController = &vehicle;
+        if constexpr (std::is_same_v<T, Gameplay::PlayerControl>)
+            agent.vehicleController = &vehicle;
         car.SetActive(true);
         return agent;
     }
@@ -176,7 +178,8 @@ protected:
     /// A trigger box of `size` at `position` on the zones layer with behaviour B; `configure` sets B's
     /// fields before its creation hook runs.
     template <class B>
-    B& AddZone(const std::string& name, Vector3 position, Vector3 size, const std::function<void(B&)>& configure = {}) {
+    B& AddZone(const std::string& name, Vector3 position, Vector3 size,
+               const std::function<void(B&)>& configure = {}) {
         platform::SceneObject& zone = Scene().CreateObject(name);
         zone.SetActive(false);
         zone.SetLayer(12);
@@ -185,7 +188,8 @@ protected:
         box.size = size;
         box.isTrigger = true;
         B& behaviour = zone.AddComponent<B>();
-        if (configure) configure(behaviour);
+        if (configure)
+            configure(behaviour);
         zone.SetActive(true);
         return behaviour;
     }

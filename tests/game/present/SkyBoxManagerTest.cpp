@@ -11,7 +11,9 @@ namespace {
 
 using SkyBoxColorData = Managers::SkyBoxManagerSettingsData::SkyBoxColorData;
 
-float Intensity() { return platform::Renderer::SkyMaterial().GetFloat(platform::sky::Intensity); }
+float Intensity() {
+    return platform::Renderer::SkyMaterial().GetFloat(platform::sky::Intensity);
+}
 
 void PaintSkyBlack() {
     platform::MaterialProperties& sky = platform::Renderer::SkyMaterial();
@@ -34,7 +36,8 @@ TEST(SkyBoxColorData, LerpBlendsEveryChannelOfTheThreeBandsWithTClamped) {
     for (const Case& c : cases) {
         const auto blend = SkyBoxColorData::Lerp(&a, &b, c.t);
         const SkyColors got = SkyColors::Of(*blend);
-        for (auto [x, y] : {std::pair{got.top, c.expected.top}, {got.center, c.expected.center},
+        for (auto [x, y] : {std::pair{got.top, c.expected.top},
+                            {got.center, c.expected.center},
                             {got.bottom, c.expected.bottom}}) {
             EXPECT_NEAR(x.r, y.r, 1e-6f) << "t = " << c.t;
             EXPECT_NEAR(x.g, y.g, 1e-6f) << "t = " << c.t;
@@ -57,7 +60,8 @@ protected:
         const double start = GameTime();
         for (int i = 0; i * FrameSeconds < limit; ++i) {
             Frames(1);
-            if (SkyColors::Now() == SkyColors::Of(set)) return GameTime() - start;
+            if (SkyColors::Now() == SkyColors::Of(set))
+                return GameTime() - start;
         }
         return std::nullopt;
     }
@@ -72,7 +76,8 @@ TEST_F(SkyBox, GoingIdleShowsTheDefaultColoursInThatVeryFrame) {
     }
     ASSERT_EQ(Game().gameState.Get(), State::Idle);
     EXPECT_EQ(SkyColors::Now(), SkyColors::Of(DefaultSet()));
-    EXPECT_EQ(Sky().LastColorData(), Sky().Data()->defaultColor) << "the set itself is remembered, not a copy";
+    EXPECT_EQ(Sky().LastColorData(), Sky().Data()->defaultColor)
+        << "the set itself is remembered, not a copy";
 }
 
 TEST_F(SkyBox, TheAbilityTurnsTheSkyGreenLimeAndOrangeInHalfASecondWithABrightnessPulse) {
@@ -153,8 +158,10 @@ TEST_F(SkyBox, APlayerHitFlashesRedWithinATenthAndReturnsWithinHalfASecondMoreLe
         Frames(1);
         ASSERT_EQ(Intensity(), 1.3f) << "at " << GameTime() - hit << " s";
         const SkyColors now = SkyColors::Now();
-        if (!red && now == SkyColors::Of(*Sky().Data()->failColor)) red = GameTime();
-        if (red && now == SkyColors::Of(DefaultSet())) back = GameTime();
+        if (!red && now == SkyColors::Of(*Sky().Data()->failColor))
+            red = GameTime();
+        if (red && now == SkyColors::Of(DefaultSet()))
+            back = GameTime();
     }
     ASSERT_TRUE(red.has_value());
     ASSERT_TRUE(back.has_value());

@@ -24,10 +24,13 @@ protected:
     }
     Level& LiveLevel() {
         Level* level = Manager<Managers::LevelManager>().CurrentLevel.Get().Get();
-        if (!level) throw std::logic_error("no live level");
+        if (!level)
+            throw std::logic_error("no live level");
         return *level;
     }
-    Route::WaypointCircuit& Circuit() { return *LiveLevel().waypointsHolder->Object().GetComponent<Route::WaypointCircuit>(); }
+    Route::WaypointCircuit& Circuit() {
+        return *LiveLevel().waypointsHolder->Object().GetComponent<Route::WaypointCircuit>();
+    }
     platform::Transform* Zones() { return LiveLevel().GetTransform().Find("CameraZones"); }
 
     Gameplay::PlayerControl* player = nullptr;
@@ -57,7 +60,8 @@ TEST_F(ZoneCameras, TheSharpBendsAwayFromStartAndFinishGetAZoneOnTheZonesLayer) 
         ASSERT_TRUE(collider->virtualCamera);
         EXPECT_EQ(collider->virtualCamera->Priority(), VirtualCameraCollider::DefaultPriority);
         EXPECT_EQ(collider->virtualCamera->LookAt(), &player->GetTransform());
-        EXPECT_GT(collider->virtualCamera->GetTransform().Position().y, 10) << "the shot looks down on the bend";
+        EXPECT_GT(collider->virtualCamera->GetTransform().Position().y, 10)
+            << "the shot looks down on the bend";
     }
 }
 
@@ -97,7 +101,7 @@ TEST_F(ZoneCameras, ANewLevelGetsItsOwnZonesAndTheOldOnesGoWithTheOldLevel) {
     ASSERT_NE(Zones(), nullptr);
     EXPECT_EQ(Zones()->ChildCount(), 0) << "a wide circle has no bend sharp enough";
 
-    placer->PlaceZones(LiveLevel());  // a second call changes nothing
+    placer->PlaceZones(LiveLevel());                        // a second call changes nothing
     EXPECT_EQ(LiveLevel().GetTransform().ChildCount(), 3);  // spawns, waypoints and the zones holder
 }
 
