@@ -234,7 +234,11 @@ struct RendererSettings {
     bool fog = true;
     float fogStart = 70.0f;   ///< metres from the camera where fog begins
     float fogEnd = 260.0f;    ///< metres where surfaces take the horizon colour fully
-    float skyBandDegrees = 30.0f;  ///< elevation above/below the horizon where the top/bottom colour is reached
+    float skyBandDegrees = 30.0f;  ///< elevation above/below the middle where the top/bottom colour is reached
+    /// Elevation (degrees above the horizon) of the pure middle colour. A race camera looks slightly
+    /// down at the ground, which hides everything below the horizon; raising the middle lets all
+    /// three colours show in the strip of sky above it.
+    float skyCenterDegrees = 0.0f;
 };
 
 /// What the last Render call cost, for `--profile` and the F3 overlay.

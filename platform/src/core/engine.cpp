@@ -64,6 +64,11 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
         ws.vsync = settings_.vsync;
         sv.window = Window::Create(ws);
         if (sv.window) sv.renderer = Renderer::Create(*sv.window);
+        if (sv.renderer) {
+            // the follow camera sees about 25 degrees of sky above the ground: fit the three bands there
+            sv.renderer->Settings().skyCenterDegrees = 9.0f;
+            sv.renderer->Settings().skyBandDegrees = 14.0f;
+        }
         if (!sv.window || !sv.renderer) {
             log::Error("[Engine] no window could be opened; running headless");
             sv.renderer.reset();

@@ -522,6 +522,7 @@ void Renderer::Impl::DrawSky(const View& view) {
     f.Uniform3f(sky.Uniform("uBottom"), bottom.x, bottom.y, bottom.z);
     f.Uniform1f(sky.Uniform("uIntensity"), m.HasFloat(sky::Intensity) ? m.GetFloat(sky::Intensity) : 1.0f);
     f.Uniform1f(sky.Uniform("uBand"), std::max(1.0f, settings.skyBandDegrees) * Deg2Rad);
+    f.Uniform1f(sky.Uniform("uCenterElevation"), settings.skyCenterDegrees * Deg2Rad);
     f.Disable(GL_DEPTH_TEST);
     f.DepthMask(GL_FALSE);
     f.Disable(GL_BLEND);

@@ -85,11 +85,12 @@ uniform vec3 uCenter;
 uniform vec3 uBottom;
 uniform float uIntensity;
 uniform float uBand;  // radians of elevation over which a band reaches its full colour
+uniform float uCenterElevation;  // radians above the horizon where the middle colour is pure
 out vec4 fragColor;
 void main() {
     vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
-    float e = asin(clamp(dir.y, -1.0, 1.0)) / uBand;
+    float e = (asin(clamp(dir.y, -1.0, 1.0)) - uCenterElevation) / uBand;
     vec3 c = e >= 0.0 ? mix(uCenter, uTop, clamp(e, 0.0, 1.0)) : mix(uCenter, uBottom, clamp(-e, 0.0, 1.0));
     fragColor = vec4(min(c * uIntensity, vec3(1.0)), 1.0);
 }
