@@ -4,6 +4,11 @@
 
 #include <cmath>
 #include <limits>
+// TRACE-BEGIN
+#include <cstdio>
+#include <cstdlib>
+#include "Route/CarAIControl.h"
+// TRACE-END
 
 #include "BaseAgentControl.h"
 #include "EnemyControl.h"
@@ -39,12 +44,55 @@ namespace {
 // pressed again after the car was put back.
 constexpr double ButtonDelaySeconds = 0.6;
 constexpr double RepressAfterHitSeconds = 1.15;
-// The careful driver lets go when a closed obstacle is this close ahead, taking the car's braking
-// into account, and keeps going when it is already too close to stop short of it.
-constexpr float BrakingDeceleration = 7.0f;  // m/s², a cautious figure for the cars' brakes
-constexpr float ReleaseMargin = 14.0f;       // metres before the obstacle the car should come to rest
-constexpr float CommittedDistance = 6.0f;    // closer than this, going on is safer than stopping
-constexpr double HitDedupSeconds = 1.0;      // one reset per hit (the reset takes a second)
+constexpr double HitDedupSeconds = 1.0;  // one reset per hit (the reset takes a second)
+
+// What the careful driver knows of its car, from driving it: how it gathers speed while held and how
+// hard it stops when let go (a little below what the brakes give, to be safe), and how long the car
+// takes to answer the finger.
+// TRACE-BEGIN
+static const float HeldAcceleration = std::getenv("HR_HeldAcceleration") ? static_cast<float>(std::atof(std::getenv("HR_HeldAcceleration"))) : 6.0f;
+// TRACE-END   // m/s², from a standstill while held
+// TRACE-BEGIN
+static const float CruiseSpeed = std::getenv("HR_CruiseSpeed") ? static_cast<float>(std::atof(std::getenv("HR_CruiseSpeed"))) : 25.0f;
+// TRACE-END       // m/s, the car's pace on a straight
+// TRACE-BEGIN
+static const float BrakingDeceleration = std::getenv("HR_BrakingDeceleration") ? static_cast<float>(std::atof(std::getenv("HR_BrakingDeceleration"))) : 16.0f;
+// TRACE-END  // m/s² while let go
+constexpr float ResponseSeconds = 0.06f;   // from the finger to the wheels
+// Where a car can be hit: the obstacle's moving part reaches this far along the road on either side
+// of it, plus half a car.
+constexpr int DeadlyLayer = 10;           // the obstacles' moving parts
+constexpr float HalfRoadWidth = 7.5f;
+constexpr float LowOverRoad = 1.5f;        // a part lower than this over the road hits a car
+constexpr float UnseenReach = 3.5f;        // metres along the road, until the driver has seen the part low
+constexpr float HalfCarLength = 2.2f;
+// TRACE-BEGIN
+static const float HitReach = std::getenv("HR_HitReach") ? static_cast<float>(std::atof(std::getenv("HR_HitReach"))) : 4.0f + 2.2f;
+// TRACE-END    // metres
+// TRACE-BEGIN
+static const float StopShort = std::getenv("HR_StopShort") ? static_cast<float>(std::atof(std::getenv("HR_StopShort"))) : 1.5f;
+// TRACE-END          // metres left between a stopped car's nose and that reach
+// How sure the driver wants to be of an opening: in by this long after it opens and out this long
+// before it closes.
+// TRACE-BEGIN
+static const double EnterMargin = std::getenv("HR_EnterMargin") ? static_cast<double>(std::atof(std::getenv("HR_EnterMargin"))) : 0.1;
+// TRACE-END
+// TRACE-BEGIN
+static const double LeaveMargin = std::getenv("HR_LeaveMargin") ? static_cast<double>(std::atof(std::getenv("HR_LeaveMargin"))) : 0.15;
+// TRACE-END
+// How long before an expected opening the car may already have to brake for a closed obstacle.
+// TRACE-BEGIN
+static const double EarlyBrakeSeconds = std::getenv("HR_EarlyBrakeSeconds") ? static_cast<double>(std::atof(std::getenv("HR_EarlyBrakeSeconds"))) : 0.5;
+// TRACE-END
+// How long after the first look a change still counts as the start of a spell (the race's first step
+// settling), and what the driver expects of obstacles before it has seen one open and close.
+constexpr double SettleSeconds = 0.1;
+constexpr double FirstOpenSeconds = 2.5;
+constexpr double FirstClosedSeconds = 1.2;
+// A closed obstacle further ahead than this does not change how the driver holds.
+// TRACE-BEGIN
+static const float LookAheadMetres = std::getenv("HR_LookAheadMetres") ? static_cast<float>(std::atof(std::getenv("HR_LookAheadMetres"))) : 140.0f;
+// TRACE-END
 
 const char* JumpAxis = "Jump";
 const char* DriverSource = "autoplay";
@@ -71,6 +119,35 @@ Gameplay::PlayerControl* Player() {
     return player.Get();
 }
 
+// TRACE-BEGIN
+static void TraceTick(platform::Engine& engine, double t0, const std::vector<std::pair<const void*,float>>& obs, bool held) {
+    static const bool on = std::getenv("HR_TRACE") != nullptr;
+    static double next = 0;
+    if (!on) return;
+    double now = engine.GetTime().GameTime();
+    if (now < next) return;
+    static const double step = std::getenv("HR_STEP") ? std::atof(std::getenv("HR_STEP")) : 0.25; next = now + step;
+    auto* holder = engine.GetScene().FindObjectOfType<GameAgentsHolder>();
+    if (!holder) return;
+    std::fprintf(stderr, "T %.2f %c", now - t0, held ? 'H' : '.');
+    auto dump = [&](BaseAgentControl* a, const char* n) {
+        if (!a || !a->Object().ActiveInHierarchy()) return;
+        float sp = 0; bool dr = a->carAiControl && a->carAiControl->driving;
+        if (auto* v = a->Object().GetComponent<platform::VehicleController>()) sp = v->CurrentSpeed();
+        std::fprintf(stderr, " %s:%.1f/%.0f%s", n, a->tracker ? a->tracker->progressDistance : -1.f, sp, dr ? "D" : "-");
+    };
+    dump(holder->playerControl.Get(), "P");
+    int k = 0;
+    for (auto& e : holder->enemyControls) { char b[4] = {'R', char('0' + k++), 0}; dump(e.Get(), b); }
+    std::fprintf(stderr, " |");
+    for (auto& o : obs) {
+        auto* area = static_cast<const StopAreaCollider*>(o.first);
+        Obstacle* ob = area->obstacle.Get();
+        std::fprintf(stderr, " %.0f%s", o.second, ob && ob->canBePassed.Get() ? "o" : "X");
+    }
+    std::fprintf(stderr, "\n");
+}
+// TRACE-END
 }  // namespace
 
 Strategy ParseStrategy(const std::string& name) {
@@ -99,7 +176,8 @@ std::string RaceRecord::ToJson() const {
 
 AutoplayDriver::AutoplayDriver(platform::Engine& engine, Strategy strategy, int raceLimit,
                                std::function<void(const RaceRecord&)> onRace)
-    : engine_(engine), strategy_(strategy), raceLimit_(raceLimit), onRace_(std::move(onRace)) {
+    : engine_(engine), strategy_(strategy), raceLimit_(raceLimit), onRace_(std::move(onRace)),
+      usualOpenSeconds_(FirstOpenSeconds), usualClosedSeconds_(FirstClosedSeconds) {
     lastHitAt_.reserve(8);
     obstacles_.reserve(16);
 }
@@ -145,7 +223,6 @@ void AutoplayDriver::OnStateChanged(State state) {
             current_.levelRivals = level->TotalEnemyCount;
             current_.rivals = level->enemyCount;
         }
-        obstaclesLevel_ = nullptr;  // learn the new level's obstacles on the first look
     } else if (racing_ && (state == State::LevelPass || state == State::GameOver)) {
         FinishRace(state == State::LevelPass);
     }
@@ -162,6 +239,9 @@ void AutoplayDriver::OnAgentReset(BaseAgentControl& agent) {
     }
     lastHitAt_.emplace_back(&agent, now);
 counted:
+    // TRACE-BEGIN
+    if (std::getenv("HR_TRACE")) std::fprintf(stderr, "HIT %.2f %s prog %.1f\n", now - raceStartedAt_, agent.Object().Name().c_str(), agent.tracker ? agent.tracker->progressDistance : -1.f);
+    // TRACE-END
     if (dynamic_cast<Gameplay::PlayerControl*>(&agent)) {
         ++current_.playerResets;
         lastPlayerHitAt_ = now;
@@ -181,6 +261,15 @@ bool AutoplayDriver::SteadyRacing() const {
 }
 
 void AutoplayDriver::FinishRace(bool won) {
+    // TRACE-BEGIN
+    if (std::getenv("HR_TRACE") || std::getenv("HR_END")) {
+        auto* holder = engine_.GetScene().FindObjectOfType<GameAgentsHolder>();
+        float p = holder && holder->playerControl ? holder->playerControl->tracker->progressDistance : 0;
+        float best = -1;
+        if (holder) for (auto& e : holder->enemyControls) if (e.Get() && e->Object().ActiveInHierarchy()) best = std::max(best, e->tracker->progressDistance + (e->enemyIndex % 2 == 0 ? 18.75f : 0.f));
+        std::fprintf(stderr, "END %d won=%d t=%.1f lvl=%d riv=%d margin=%.1f resets=%d\n", racesFinished_ + 1, won, engine_.GetTime().GameTime() - raceStartedAt_, current_.levelIndex, current_.rivals, p - best, current_.playerResets);
+    }
+    // TRACE-END
     racing_ = false;
     SetHeld(false);
     current_.won = won;
@@ -237,8 +326,141 @@ void AutoplayDriver::LearnObstacles() {
                 bestDistance = d;
             }
         }
-        obstacles_.push_back({area, bestDistance});
+        ObstacleMark mark;
+        mark.stopArea = area;
+        mark.routeDistance = bestDistance;
+        for (platform::BoxCollider* part : obstacle->Object().GetComponentsInChildren<platform::BoxCollider>())
+            if (part->Object().Layer() == DeadlyLayer) mark.parts.emplace_back(part);
+        obstacles_.push_back(std::move(mark));
     }
+}
+
+namespace {
+
+// Seconds the held car takes to cover `metres` from `speed` (m/s), gathering speed up to the cruise.
+float SecondsToCover(float metres, float speed) {
+    if (metres <= 0) return 0;
+    float t = ResponseSeconds;
+    metres -= speed * ResponseSeconds;
+    if (metres <= 0) return t;
+    if (speed >= CruiseSpeed) return t + metres / speed;
+    float rise = (CruiseSpeed - speed) / HeldAcceleration;
+    float riseMetres = (speed + CruiseSpeed) * 0.5f * rise;
+    if (metres <= riseMetres)
+        return t + (std::sqrt(speed * speed + 2 * HeldAcceleration * metres) - speed) / HeldAcceleration;
+    return t + rise + (metres - riseMetres) / CruiseSpeed;
+}
+
+// Metres the car runs from `speed` once let go.
+float StoppingMetres(float speed) {
+    return speed * ResponseSeconds + speed * speed / (2 * BrakingDeceleration);
+}
+
+}  // namespace
+
+void AutoplayDriver::WatchObstacles(double now) {
+    for (ObstacleMark& mark : obstacles_) {
+        auto* area = static_cast<const StopAreaCollider*>(mark.stopArea);
+        Obstacle* obstacle = area->obstacle.Get();
+        if (!obstacle) continue;
+        // how far along the road the moving parts come while they are low over it
+        const platform::Transform& frame = obstacle->GetTransform();
+        for (const platform::Handle<platform::BoxCollider>& handle : mark.parts) {
+            const platform::BoxCollider* part = handle.Get();
+            if (!part) continue;
+            const platform::Transform& t = part->GetTransform();
+            for (int point = 0; point < 27; ++point) {  // corners, edge middles, face middles, centre
+                platform::Vector3 local = part->center + platform::Vector3{
+                    part->size.x * static_cast<float>(point % 3 - 1) * 0.5f,
+                    part->size.y * static_cast<float>(point / 3 % 3 - 1) * 0.5f,
+                    part->size.z * static_cast<float>(point / 9 - 1) * 0.5f};
+                platform::Vector3 p = frame.InverseTransformPoint(t.TransformPoint(local));
+                if (std::fabs(p.x) >= HalfRoadWidth || p.y >= LowOverRoad) continue;
+                // the route runs along the obstacle's +Z: before it is -Z
+                if (p.z < 0) mark.reachBefore = std::max(mark.reachBefore, -p.z);
+                else mark.reachAfter = std::max(mark.reachAfter, p.z);
+                mark.seenLow = true;
+            }
+        }
+        bool open = obstacle->canBePassed.Get();
+        if (!mark.seen) {
+            mark.seen = true;
+            mark.open = open;
+            mark.watchedSince = now;
+            continue;
+        }
+        if (open == mark.open) continue;
+        // A spell counts once it was seen from its start; a change right at the first look may only be
+        // the race's first step settling.
+        if (mark.changedAt >= mark.watchedSince + SettleSeconds) {
+            double spell = now - mark.changedAt;
+            // A hit pauses an obstacle for a second while its part is on the road: that stretches a
+            // closed spell, never an open one, so the longest window and the shortest wait are its own.
+            if (mark.open) {
+                mark.openSeconds = std::max(mark.openSeconds, spell);
+                usualOpenSeconds_ = spell;
+            } else {
+                mark.closedSeconds = mark.closedSeconds > 0 ? std::min(mark.closedSeconds, spell) : spell;
+                usualClosedSeconds_ = spell;
+            }
+        }
+        mark.open = open;
+        mark.changedAt = now;
+    }
+}
+
+bool AutoplayDriver::CarefulHold(double now, float speed, float here) {
+    double abilityLeft = 0;
+    if (auto* ability = SingletonManager::Get<Managers::UltimateAbilityManager>())
+        if (ability->pd.currentState.Get() == UltimateAbilityState::Activated)
+            abilityLeft = ability->pd.currentUltimateValue.Get() / 3.0 * 0.02;
+
+    bool hold = true;
+    for (const ObstacleMark& mark : obstacles_) {
+        float ahead = mark.routeDistance - here;  // a race is shorter than the loop: nothing comes round again
+        float gapIn = ahead - (mark.seenLow ? mark.reachBefore : UnseenReach) - HalfCarLength;  // till the nose can be hit
+        float gapOut = ahead + (mark.seenLow ? mark.reachAfter : UnseenReach) + HalfCarLength;  // till the tail is clear
+        if (gapOut < 0 || gapIn > LookAheadMetres) continue;
+        if (gapIn <= 0) continue;  // already where it can be hit: on through
+        double tOut = SecondsToCover(gapOut, speed) + LeaveMargin;
+        if (tOut < abilityLeft) continue;  // the car passes through obstacles for a while yet
+
+        // The open spells ahead as the driver expects them from what it has seen (before it has seen
+        // a whole spell, from how long the obstacles it saw before stayed open and closed). A window
+        // that was already open at the first look may be about to close.
+        double openSeconds = mark.openSeconds > 0 ? mark.openSeconds : usualOpenSeconds_;
+        double closedSeconds = mark.closedSeconds > 0 ? mark.closedSeconds : usualClosedSeconds_;
+        bool fromStart = mark.changedAt >= mark.watchedSince + SettleSeconds;
+        double since = now - mark.changedAt;
+        double nextOpening;  // from now
+        if (mark.open) {
+            double openUntil = fromStart ? openSeconds - since : 0;
+            if (tOut <= openUntil) continue;  // through while it is open
+            nextOpening = std::max(0.0, openUntil) + closedSeconds;
+        } else {
+            nextOpening = fromStart ? std::max(0.0, closedSeconds - since) : closedSeconds / 2;
+        }
+
+        // Not sure of getting through: keep the car able to stop short of the obstacle, and slow
+        // down so as to be at the last point to brake for it just as it opens.
+        float room = gapIn - StopShort - StoppingMetres(speed) - speed * 0.02f;
+        if (room <= 0) {
+            hold = false;
+            continue;
+        }
+        // the speed v that brings the car to that point at the opening: v·(t + r) + v²/2b = distance
+        // (reaching it a moment early costs less than slowing down all the way: the car only brakes
+        // a little before it opens)
+        float t = static_cast<float>(std::max(0.0, nextOpening + EnterMargin - EarlyBrakeSeconds)) + ResponseSeconds;
+        float reach = gapIn - StopShort;
+        float b = BrakingDeceleration;
+        float target = b * (-t + std::sqrt(t * t + 2 * reach / b));
+        if (speed > target + 0.3f) hold = false;
+        // TRACE-BEGIN
+        if (std::getenv("HR_DECIDE")) std::fprintf(stderr, "  D obst %.0f gapIn %.1f v %.1f tOut %.2f open %d next %.2f target %.1f oS %.2f cS %.2f reach %d %.1f %.1f parts %zu\n", mark.routeDistance, gapIn, speed, tOut, mark.open, nextOpening, target, mark.openSeconds, mark.closedSeconds, (int)mark.seenLow, mark.reachBefore, mark.reachAfter, mark.parts.size());
+        // TRACE-END
+    }
+    return hold;
 }
 
 bool AutoplayDriver::WantsHold() {
@@ -253,22 +475,8 @@ bool AutoplayDriver::WantsHold() {
 
     Gameplay::PlayerControl* player = Player();
     if (!player || !player->tracker || !player->vehicleController) return true;
-    if (obstaclesLevel_ != LiveLevel()) LearnObstacles();
-    Route::WaypointCircuit* circuit = player->tracker->circuit.Get();
-    if (!circuit || circuit->Length <= 0) return true;
-
-    float speed = player->vehicleController->CurrentSpeed() / 2.2369363f;  // m/s
-    float lookahead = speed * speed / (2.0f * BrakingDeceleration) + ReleaseMargin;
-    float here = std::fmod(player->tracker->progressDistance, circuit->Length);
-    for (const ObstacleMark& mark : obstacles_) {
-        auto* area = static_cast<const StopAreaCollider*>(mark.stopArea);
-        Obstacle* obstacle = area->obstacle.Get();
-        if (!obstacle || obstacle->canBePassed.Get()) continue;
-        float ahead = mark.routeDistance - here;
-        if (ahead < -circuit->Length / 2) ahead += circuit->Length;
-        if (ahead > CommittedDistance && ahead < lookahead) return false;
-    }
-    return true;
+    float speed = player->vehicleController->CurrentSpeed() / platform::VehicleController::MphPerMetrePerSecond;
+    return CarefulHold(now, speed, player->tracker->progressDistance);
 }
 
 void AutoplayDriver::SetHeld(bool held) {
@@ -291,7 +499,20 @@ void AutoplayDriver::OnInput() {
         game->StartGame();
         return;
     }
+    if (racing_ && strategy_ == Strategy::Careful) {
+        // a level that stays for the next race keeps its obstacles, and what the driver saw of them
+        if (obstaclesLevel_.Get() != LiveLevel()) LearnObstacles();
+        WatchObstacles(now);
+    }
     SetHeld(WantsHold());
+    // TRACE-BEGIN
+    if (racing_) {
+        if (obstaclesLevel_.Get() != LiveLevel()) LearnObstacles();
+        std::vector<std::pair<const void*,float>> obs;
+        for (auto& m : obstacles_) obs.emplace_back(m.stopArea, m.routeDistance);
+        TraceTick(engine_, raceStartedAt_, obs, held_);
+    }
+    // TRACE-END
 }
 
 }  // namespace holdrace

@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/handle.h"
 #include "platform/math.h"
 
 namespace platform {
 class Engine;
+class BoxCollider;
 }
 class BaseAgentControl;
+class Level;
 namespace GameEngine::Gameplay {
 enum class State;
 }
@@ -78,6 +81,8 @@ private:
     bool Subscribe();
     void Unsubscribe();
     bool WantsHold();
+    void WatchObstacles(double now);
+    bool CarefulHold(double now, float speed, float here);
     void SetHeld(bool held);
     void FinishRace(bool won);
     std::string WinnerNickname() const;
@@ -97,12 +102,25 @@ private:
     double lastPlayerHitAt_ = -10;
     std::vector<std::pair<const void*, double>> lastHitAt_;  // per agent, to count one reset per hit
     RaceRecord current_;
+    // An obstacle ahead and the timing the careful driver has seen of it.
     struct ObstacleMark {
-        const void* stopArea;   // StopAreaCollider*, only compared
-        float routeDistance;    // along the player's circuit, metres
+        const void* stopArea = nullptr;  // StopAreaCollider*
+        float routeDistance = 0;         // along the player's circuit, metres
+        bool seen = false;               // its state has been looked at
+        bool open = false;               // the state last seen
+        double watchedSince = 0;         // game time of the first look
+        double changedAt = -1;           // game time the state last changed, -1 not seen
+        double openSeconds = 0;          // the longest open spell seen in full, 0 none yet
+        double closedSeconds = 0;        // the shortest closed spell seen in full, 0 none yet
+        std::vector<platform::Handle<platform::BoxCollider>> parts;  // its moving, deadly parts
+        bool seenLow = false;            // a part has been seen low over the road
+        float reachBefore = 0;           // how far along the road they come then, before the obstacle
+        float reachAfter = 0;            // and past it
     };
     std::vector<ObstacleMark> obstacles_;
-    const void* obstaclesLevel_ = nullptr;
+    platform::Handle<Level> obstaclesLevel_;  // the level `obstacles_` belong to
+    double usualOpenSeconds_ = 0;              // the last spells seen of any obstacle
+    double usualClosedSeconds_ = 0;
 };
 
 }  // namespace holdrace

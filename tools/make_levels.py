@@ -34,10 +34,11 @@ LANE_OFFSET = 3.0       # metres between lanes
 WAYPOINT_SPACING = 18.0  # target metres between waypoints (15-30 allowed)
 LANES = [("Lane1", 0.0), ("Lane0", -LANE_OFFSET), ("Lane2", LANE_OFFSET)]  # first = the road's centre
 SPAWN_HEIGHT = 1.0      # car origin above the road; checkpoints are stored at this height too
-STOP_AREA_BEFORE = 28.0  # metres of route between a stop area's centre and its obstacle (rivals brake from top speed in about 25 m)
+STOP_AREA_BEFORE = 21.0  # metres of route between a stop area's centre and its obstacle
 OBSTACLE_CLEAR = 16    # metres of straight road needed before and after an obstacle
-OBSTACLE_REACH = {"RotatingBar": 22}  # more room past the bar, whose sweep reaches ~19 m along the road
 FINISH_BEFORE_END = 25.0  # metres of route between the finish line and the loop's closing waypoint
+PLAYER_START = 45.0     # metres from waypoint 0 to the player's place on the grid
+GRID_ROW = 8.0          # metres between the grid's rows
 
 # --------------------------------------------------------------------------------------------------
 # geometry
@@ -179,6 +180,19 @@ class Circuit:
         return a, v_norm(v_sub(b, a))
 
 
+def nearest_distance(circuit, point, guess):
+    """The distance along `circuit` nearest to `point`, searched within 40 m of `guess`."""
+    best, best_d = None, guess
+    d = guess - 40.0
+    while d <= guess + 40.0:
+        q = circuit.position(d)
+        e = v_len(v_sub(q, point))
+        if best is None or e < best:
+            best, best_d = e, d
+        d += 0.05
+    return best_d
+
+
 def yaw_of(d):
     """Euler yaw in degrees that turns +Z into heading d = (x, z)."""
     return math.degrees(math.atan2(d[0], d[1]))
@@ -290,21 +304,108 @@ def tween(kind, end, duration, ease, loop_type="Yoyo", delay=0.0, relative=False
     return t
 
 
-def sliding_wall(name, half_period, ease, colour):
-    """A wall that slides in from the right kerb, sweeps every lane and slides back out."""
+# Every obstacle strikes the same way: its deadly part rests off the road, sweeps onto it and goes
+# straight back (a Yoyo tween), once a period. The ease decides how long the part lingers where: each
+# builder puts the part's rest so that the stroke crosses its "clear" boundary (beyond it the part is
+# off the road) at the share of the stroke that leaves the road open for the obstacle's window, so the
+# pass area reports the road clear for that long in one window every period.
+#
+# The road is three lanes: rivals drive the outer two, the player the middle one. The gate, the hammer
+# and the bar come down hardest on the middle lane: it is closed for most of the time the pass area
+# reports the road blocked, while the outer lanes are closed only in the middle of that spell. That is
+# what makes a driver who never lets go pay for it, and what keeps rivals safe:
+#   - a rival that enters a stop area while the road is reported clear drives on; the later its
+#     lane closes after the report, the less often it is hit;
+#   - a rival put back at a stop area after a hit waits there (the obstacle is paused in the same
+#     phase) and drives off from a standstill when the road is reported clear. From the stop area's
+#     centre that takes the race car about 2.6 s; it must be through before its lane closes again, or
+#     it is hit, put back and released in the same phase for ever (tests/game/route checks this).
+
+def ease_value(ease, t):
+    """The tween library's curves, for the few eases used here."""
+    if ease == "Linear":
+        return t
+    if ease == "InQuad":
+        return t * t
+    if ease == "InCubic":
+        return t * t * t
+    if ease == "InSine":
+        return 1 - math.cos(t * math.pi / 2)
+    if ease == "InOutSine":
+        return 0.5 * (1 - math.cos(math.pi * t))
+    if ease == "InOutQuad":
+        return 2 * t * t if t < 0.5 else 1 - 2 * (1 - t) ** 2
+    raise ValueError(ease)
+
+
+def rest_for(clear_at, end, ease, open_share):
+    """The rest value of a stroke from rest to `end` that crosses `clear_at` when `open_share` of it
+    has gone by: clear_at = rest + ease(open_share) * (end - rest)."""
+    u = ease_value(ease, open_share)
+    return (clear_at - u * end) / (1 - u)
+
+
+def rot_x(p, deg):
+    """Point p = (x, y, z) turned by `deg` about the X axis, the way the engine turns Euler X."""
+    a = math.radians(deg)
+    x, y, z = p
+    return (x, y * math.cos(a) - z * math.sin(a), y * math.sin(a) + z * math.cos(a))
+
+
+def rot_z(p, deg):
+    a = math.radians(deg)
+    x, y, z = p
+    return (x * math.cos(a) - y * math.sin(a), x * math.sin(a) + y * math.cos(a), z)
+
+
+def box_points(center, size, n=6):
+    """A grid of points through a box, its corners included."""
+    return [(center[0] + size[0] * (i / n - 0.5), center[1] + size[1] * (j / n - 0.5),
+             center[2] + size[2] * (k / n - 0.5)) for i in range(n + 1) for j in range(n + 1) for k in range(n + 1)]
+
+
+ROOF = 1.45          # a car is hit by a part lower than this over the road
+CLEAR_ROOM = 0.12    # the pass area reports the road clear this far above the roof
+
+
+def swung_clear_angle(turn, pivot, arm, head, side):
+    """The smallest angle (degrees, towards `side` = +1 or -1) at which a head hung `arm` metres
+    below `pivot` and turned by `turn` is clear of the road: every corner over the road above the roof."""
+    for tenth in range(0, 1200):
+        deg = side * tenth / 10.0
+        clear = True
+        for c in box_points((0, -arm, 0), head):
+            x, y, z = turn(c, deg)
+            y += pivot
+            if abs(x) < HALF_ROAD and y < ROOF + CLEAR_ROOM:
+                clear = False
+        if clear:
+            return deg
+    raise ValueError("the head never clears the road")
+
+
+def head_top(turn, pivot, arm, head, deg):
+    return pivot + max(turn(c, deg)[1] for c in box_points((0, -arm, 0), head, 1))
+
+
+def sliding_wall(name, ease, period, open_seconds, colour):
+    """A wall that waits beside the road, slides across the right lane and the middle one to the left
+    lane and slides back."""
     w, h, t = 6.0, 2.6, 1.2
-    rest_x = HALF_ROAD + w / 2 + 1.5  # near edge 1.5 m off the road
-    end_x = -1.0
+    end_x = -HALF_ROAD + w / 2 + 1.5      # its far edge 1.5 m short of the left kerb
+    clear_x = HALF_ROAD + 0.5 + w / 2     # beyond this its near edge is off the road
+    rest_x = rest_for(clear_x, end_x, ease, open_seconds / period)
     wall = obj("Wall", [
         box([w, h, t], striped(colour)),
         {"type": "BoxCollider", "isTrigger": True, "size": [w, h, t]},
         {"type": "DeathCollider"},
-        tween("Move", [end_x, h / 2, 0], half_period, ease),
-    ], position=[rest_x, h / 2, 0], layer=10)
+        tween("Move", [r3(end_x), h / 2, 0], period / 2, ease),
+    ], position=[r3(rest_x), h / 2, 0], layer=10)
     # overlaps the wall only while its near edge is off the road (its far edge is then past here)
-    pass_min = HALF_ROAD + w + 0.3
+    pass_min = clear_x + w / 2
     pass_max = rest_x + w / 2 + 2
-    rail = part("Rail", [HALF_ROAD + 1.5, 0.1, 0], [2 * HALF_ROAD + 8, 0.2, 0.6], lit(STEEL))
+    rail = part("Rail", [(rest_x - HALF_ROAD) / 2, 0.05, 0], [rest_x + HALF_ROAD + w / 2 + 1, 0.1, 0.6],
+                lit(STEEL))
     housing = part("Housing", [rest_x, h + 0.4, 0], [w + 1, 0.5, t + 0.6], lit(POST))
     return obj(name, [{"type": "Obstacle"}], [
         wall,
@@ -313,98 +414,102 @@ def sliding_wall(name, half_period, ease, colour):
     ])
 
 
-def rising_gate(name, half_period, ease, colour):
-    """A full-width gate that waits high above the road and drops onto it."""
-    w, h, t = ROAD_WIDTH + 1, 2.4, 0.8
-    rest_y = 6.6
-    end_y = h / 2 + 0.05
-    clear_bottom = 2.1  # below this the gate's lower edge would touch a car roof
+def rising_gate(name, ease, period, open_seconds, colour):
+    """A full-width gate that waits above the road, comes down onto it and rises again."""
+    w, h, t = ROAD_WIDTH + 1, 2.0, 0.8
+    end_y = 0.05 + h / 2
+    clear_y = ROOF + CLEAR_ROOM + h / 2
+    rest_y = rest_for(clear_y, end_y, ease, open_seconds / period)
     gate = obj("Gate", [
         box([w, h, t], striped(colour, width=0.6)),
         {"type": "BoxCollider", "isTrigger": True, "size": [w, h, t]},
         {"type": "DeathCollider"},
-        tween("Move", [0, end_y, 0], half_period, ease),
-    ], position=[0, rest_y, 0], layer=10)
-    pass_min = clear_bottom + h + 0.2
+        tween("Move", [0, r3(end_y), 0], period / 2, ease),
+    ], position=[0, r3(rest_y), 0], layer=10)
+    # overlaps the gate only while its lower edge is above the roof (with room)
+    pass_min = ROOF + CLEAR_ROOM + h + 0.02
     pass_max = rest_y + h / 2 + 1.5
-    posts = [part("PostL", [-(w / 2 + 0.6), 4.5, 0], [0.8, 9, 0.8], lit(POST)),
-             part("PostR", [w / 2 + 0.6, 4.5, 0], [0.8, 9, 0.8], lit(POST)),
-             part("Beam", [0, 9.2, 0], [w + 2, 0.6, 0.9], lit(POST))]
+    top = rest_y + h / 2 + 1.5
+    posts = [part("PostL", [-(w / 2 + 0.6), top / 2, 0], [0.8, top, 0.8], lit(POST)),
+             part("PostR", [w / 2 + 0.6, top / 2, 0], [0.8, top, 0.8], lit(POST)),
+             part("Beam", [0, top + 0.3, 0], [w + 2, 0.6, 0.9], lit(POST))]
     return obj(name, [{"type": "Obstacle"}], [
         gate,
         pass_area("PassArea", [0, (pass_min + pass_max) / 2, 0], [w - 1, pass_max - pass_min, t + 2]),
     ] + posts)
 
 
-def swinging_hammer(name, half_period, ease, colour):
-    """A hammer on a long arm that swings across the road from one side to the other."""
-    pivot_y, arm, head = 11.5, 9.5, (3.0, 2.2, 2.2)
-    angle = 72.0
-    # The head is clear of the road (over the kerb or high enough) beyond about 35 degrees; each pass
-    # area starts where the head's inner edge is at that angle.
-    clear = math.radians(36.0)
-    cx = arm * math.sin(clear)
-    inner = cx + (head[0] / 2) * math.cos(clear) + (head[1] / 2) * math.sin(clear)
-    hammer = obj("Pivot", [tween("Rotate", [0, 0, -angle], half_period, ease)], [
-        part("Arm", [0, -arm / 2, 0], [0.5, arm, 0.5], lit(STEEL)),
+def swinging_hammer(name, ease, period, open_seconds, colour):
+    """A wide hammer hung over the middle of the road: it waits swung up over the right verge, swings
+    down to hang across all three lanes and back up."""
+    pivot_y, arm = 11.0, 10.0
+    head = (6.0, 2.0, 2.0)  # across, up, along the road
+    clear = swung_clear_angle(rot_z, pivot_y, arm, head, +1)
+    rest = rest_for(clear, 0.0, ease, open_seconds / period)
+    pivot = obj("Pivot", [tween("Rotate", [0, 0, 0], period / 2, ease)], [
+        part("Arm", [0, -arm / 2, 0], [0.45, arm, 0.45], lit(STEEL)),
         obj("Head", [
             box(list(head), striped(colour, width=0.4)),
             {"type": "BoxCollider", "isTrigger": True, "size": list(head)},
             {"type": "DeathCollider"},
         ], position=[0, -arm, 0], layer=10),
-    ], position=[0, pivot_y, 0], rotation=[0, 0, angle])
-    frame = [part("FrameL", [-(HALF_ROAD + 4), pivot_y / 2, 0], [0.8, pivot_y + 1, 0.8], lit(POST)),
-             part("FrameR", [HALF_ROAD + 4, pivot_y / 2, 0], [0.8, pivot_y + 1, 0.8], lit(POST)),
-             part("Top", [0, pivot_y + 0.6, 0], [2 * HALF_ROAD + 9, 0.6, 0.8], lit(POST))]
-    side = 16.0
+    ], position=[0, pivot_y, 0], rotation=[0, 0, r3(rest)])
+    frame = [part("FrameL", [-(HALF_ROAD + 1.6), pivot_y / 2, 0], [0.8, pivot_y + 1, 0.8], lit(POST)),
+             part("FrameR", [HALF_ROAD + 1.6, pivot_y / 2, 0], [0.8, pivot_y + 1, 0.8], lit(POST)),
+             part("Top", [0, pivot_y + 0.6, 0], [2 * HALF_ROAD + 4, 0.6, 0.8], lit(POST))]
+    # the head's top rises as it swings up: above this height it is clear of the road
+    floor = head_top(rot_z, pivot_y, arm, head, clear) + 0.02
     return obj(name, [{"type": "Obstacle"}], [
-        hammer,
-        pass_area("PassAreaLeft", [-(inner + side / 2), pivot_y - 2, 0], [side, 14, 4]),
-        pass_area("PassAreaRight", [inner + side / 2, pivot_y - 2, 0], [side, 14, 4]),
+        pivot,
+        pass_area("PassArea", [arm / 2 + 2, floor + 6, 0], [arm + 4, 12, 4]),
     ] + frame)
 
 
-def rotating_bar(name, period, colour):
-    """A long bar that turns around a post beside the road, sweeping over it once per turn."""
-    post_x = HALF_ROAD + 2.0
-    length = ROAD_WIDTH + 3.5
-    bar_w = 0.6
-    pivot = obj("Pivot", [tween("Rotate", [0, 360, 0], period, "Linear", loop_type="Restart", relative=True)], [
+def rotating_bar(name, ease, period, open_seconds, colour):
+    """A striped bar as wide as the road on two arms from an axle over it: it waits turned up towards
+    the oncoming cars, turns down through the road and a little past, and back up."""
+    pivot_y, arm = 7.4, 6.0
+    head = (ROAD_WIDTH + 1, 1.4, 1.4)  # across, up, along the road
+    end = -15.0
+    clear = swung_clear_angle(rot_x, pivot_y, arm, head, +1)
+    rest = rest_for(clear, end, ease, open_seconds / period)
+    pivot = obj("Pivot", [tween("Rotate", [r3(end), 0, 0], period / 2, ease)], [
+        part("ArmL", [-(head[0] / 2 - 0.3), -arm / 2, 0], [0.35, arm, 0.35], lit(STEEL)),
+        part("ArmR", [head[0] / 2 - 0.3, -arm / 2, 0], [0.35, arm, 0.35], lit(STEEL)),
         obj("Bar", [
-            box([length, 0.7, bar_w], striped(colour, width=0.4)),
-            {"type": "BoxCollider", "isTrigger": True, "size": [length, 0.9, bar_w]},
+            box(list(head), striped(colour, width=0.4)),
+            {"type": "BoxCollider", "isTrigger": True, "size": list(head)},
             {"type": "DeathCollider"},
-        ], position=[-length / 2, 0, 0], layer=10),
-    ], position=[post_x, 1.0, 0], rotation=[0, 180, 0])
-    # The bar is over the road while it points into the road's half; the pass area takes the other
-    # half from a little past the post, so it lets the bar go some 5 degrees before it points along the
-    # road and takes it back as late: the road is reported blocked a moment early and clear a moment late.
-    pass_min = post_x + bar_w / 2 + length * math.cos(math.radians(85.0))
-    size_x = length + 2
-    post = part("Post", [post_x, 1.0, 0], [1.0, 2.0, 1.0], lit(POST), kind="Cylinder")
+        ], position=[0, -arm, 0], layer=10),
+    ], position=[0, pivot_y, 0], rotation=[r3(rest), 0, 0])
+    frame = [part("FrameL", [-(HALF_ROAD + 1.6), pivot_y / 2, 0], [0.8, pivot_y + 0.8, 0.8], lit(POST)),
+             part("FrameR", [HALF_ROAD + 1.6, pivot_y / 2, 0], [0.8, pivot_y + 0.8, 0.8], lit(POST)),
+             part("Axle", [0, pivot_y, 0], [2 * HALF_ROAD + 3.2, 0.5, 0.5], lit(POST))]
+    floor = head_top(rot_x, pivot_y, arm, head, clear) + 0.02
+    # turned up, the bar is on the oncoming side (-Z); hanging or past, it is lower than the floor
     return obj(name, [{"type": "Obstacle"}], [
         pivot,
-        pass_area("PassArea", [pass_min + size_x / 2, 1.0, 0], [size_x, 3, 2 * length + 2]),
-        post,
-    ])
+        pass_area("PassArea", [0, floor + 5, -(arm + 2) / 2], [head[0] - 1, 10, arm + 2]),
+    ] + frame)
 
 
 OBSTACLES = {
-    # name: (builder, arguments); half_period is one sweep, a full cycle is twice that
-    "SlidingWall": (sliding_wall, (1.8, "InQuart", DEADLY)),
-    "SlidingWallFast": (sliding_wall, (1.4, "InQuart", DEADLY_ALT)),
-    "RisingGate": (rising_gate, (1.7, "InQuad", DEADLY)),
-    "RisingGateFast": (rising_gate, (1.3, "InQuad", DEADLY_ALT)),
-    "SwingingHammer": (swinging_hammer, (1.8, "InOutQuart", DEADLY)),
-    "SwingingHammerFast": (swinging_hammer, (1.5, "InOutQuart", DEADLY_ALT)),
-    "RotatingBar": (rotating_bar, (4.0, DEADLY)),
-    "RotatingBarFast": (rotating_bar, (3.2, DEADLY_ALT)),
+    # name: (builder, ease, period, open window in seconds, colour); the slightly different periods
+    # keep the obstacles of a level out of step with each other
+    "SlidingWall": (sliding_wall, "InCubic", 4.0, 2.8, DEADLY),
+    "SlidingWallFast": (sliding_wall, "InCubic", 3.8, 2.8, DEADLY_ALT),
+    "RisingGate": (rising_gate, "InOutSine", 3.9, 2.6, DEADLY),
+    "RisingGateFast": (rising_gate, "InOutSine", 3.6, 2.6, DEADLY_ALT),
+    "SwingingHammer": (swinging_hammer, "InQuad", 4.0, 2.5, DEADLY),
+    "SwingingHammerFast": (swinging_hammer, "InQuad", 3.7, 2.5, DEADLY_ALT),
+    "RotatingBar": (rotating_bar, "InQuad", 3.8, 2.6, DEADLY),
+    "RotatingBarFast": (rotating_bar, "InQuad", 3.6, 2.6, DEADLY_ALT),
 }
 
 
 def write_obstacles():
-    for name, (builder, args) in OBSTACLES.items():
-        write("Resources/Prefabs/Obstacles/%s.json" % name, builder(name, *args))
+    for name, (builder, ease, period, open_seconds, colour) in OBSTACLES.items():
+        write("Resources/Prefabs/Obstacles/%s.json" % name, builder(name, ease, period, open_seconds, colour))
 
 
 # --------------------------------------------------------------------------------------------------
@@ -448,14 +553,14 @@ LEVELS = [
     # index, enemyCount, moneyReward, corners (x, z, radius), obstacles in route order, palette
     {
         "index": 0, "enemyCount": 1, "moneyReward": 25,
-        "corners": [(0, -95, 45), (0, 135, 45), (-100, 135, 45), (-100, -95, 45)],
+        "corners": [(0, -95, 45), (0, 160, 45), (-100, 160, 45), (-100, -95, 45)],
         "obstacles": ["RisingGate", "SlidingWall", "RotatingBar"],
         "palette": {"road": "#4A4F5C", "edge": "#FFFFFF", "barrier": "#E84A5F", "barrierStripe": "#FFFFFF",
                     "ground": "#7FD1AE"},
     },
     {
         "index": 1, "enemyCount": 1, "moneyReward": 35,
-        "corners": [(0, -120, 75), (0, 160, 75), (-150, 160, 75), (-150, -120, 75)],
+        "corners": [(0, -120, 75), (0, 190, 75), (-150, 190, 75), (-150, -120, 75)],
         "obstacles": ["SlidingWall", "RisingGate", "SlidingWall"],
         "palette": {"road": "#454B5E", "edge": "#FFE066", "barrier": "#2EC4B6", "barrierStripe": "#FFFFFF",
                     "ground": "#9BE15D"},
@@ -504,9 +609,8 @@ def obstacle_slots(centre, kinds, first, last):
     count = len(kinds)
 
     def straight(d, kind):
-        reach = OBSTACLE_REACH.get(kind.replace("Fast", ""), OBSTACLE_CLEAR)
         p, h = centre.point(d)
-        for off in range(-OBSTACLE_CLEAR, reach + 1, 2):
+        for off in range(-OBSTACLE_CLEAR, OBSTACLE_CLEAR + 1, 2):
             q, hq = centre.point(d + off)
             if h[0] * hq[0] + h[1] * hq[1] < math.cos(math.radians(1.5)):
                 return False
@@ -566,14 +670,25 @@ def make_level(spec, report):
                          "waypointList": {"items": [ref("Waypoints/%s/WP%03d" % (tag, k)) for k in range(len(wps))]}})
     waypoints = obj("Waypoints", circuits, lane_objects)
 
-    # --- start grid: the player in the middle lane, rivals beside and behind on the outer lanes
-    grid = [("Player", 0.0, 12.0), ("Enemy0", -LANE_OFFSET, 12.0), ("Enemy1", LANE_OFFSET, 12.0),
-            ("Enemy2", -LANE_OFFSET, 4.0), ("Enemy3", LANE_OFFSET, 4.0)]
-    spawns = obj("Spawns", children=[obj(n, position=[x, SPAWN_HEIGHT, z]) for n, x, z in grid])
+    # --- start grid: the player on pole in the middle lane, rivals a row and two rows behind on the
+    # outer lanes. The loop turns one way round, so its inner lane (Lane0) is shorter to the finish than
+    # the middle one by about 2 pi times the lane spacing; its rivals start that much further back, like
+    # the staggered start of a running track. The outer lane's rivals have the longer way round.
+    finish_d = length - FINISH_BEFORE_END
+    inner = Circuit(lanes["Lane0"])
+    fp, fh = centre.point(finish_d)
+    inner_finish = nearest_distance(inner, v_add(fp, v_mul(right_of(fh), -LANE_OFFSET)), finish_d)
+    shortcut = finish_d - inner_finish
+    row1, row2 = PLAYER_START - GRID_ROW, PLAYER_START - 2 * GRID_ROW
+    grid = [("Player", 0.0, PLAYER_START), ("Enemy0", -LANE_OFFSET, row1 - shortcut),
+            ("Enemy1", LANE_OFFSET, row1), ("Enemy2", -LANE_OFFSET, row2 - shortcut),
+            ("Enemy3", LANE_OFFSET, row2)]
+    if min(z for _, _, z in grid) < 2.0:
+        raise ValueError("the start grid reaches behind waypoint 0")
+    spawns = obj("Spawns", children=[obj(n, position=[x, SPAWN_HEIGHT, r3(z)]) for n, x, z in grid])
 
     # --- obstacles on straight road, after the start grid and before the finish
-    finish_d = length - FINISH_BEFORE_END
-    slots = obstacle_slots(centre, spec["obstacles"], 12 + STOP_AREA_BEFORE + 10, finish_d - 30)
+    slots = obstacle_slots(centre, spec["obstacles"], PLAYER_START + STOP_AREA_BEFORE + 10, finish_d - 30)
     obstacles = []
     for k, (name, d) in enumerate(zip(spec["obstacles"], slots)):
         p, h = centre.point(d)
@@ -824,7 +939,7 @@ CHASSIS = [1.8, 0.8, 4.0]
 RACE_CAR = obj("RaceCar", [
     {"type": "Rigidbody", "mass": 1200, "drag": 0.05, "angularDrag": 0.5, "centerOfMass": [0, -0.35, 0]},
     {"type": "BoxCollider", "size": CHASSIS},
-    {"type": "VehicleController", "topSpeed": 60, "engineTorque": 3400, "brakeTorque": 7000,
+    {"type": "VehicleController", "topSpeed": 60, "engineTorque": 4100, "brakeTorque": 7000,
      "handbrakeTorque": 9000, "frictionSlip": 2.4, "rollInfluence": 0.05},
     {"type": "CarAIControl", "m_BrakeCondition": "TargetDirectionDifference", "m_CautiousMaxAngle": 80,
      "m_CautiousSpeedFactor": 0.3, "m_LateralWanderDistance": 1.5, "m_AccelSensitivity": 0.2},

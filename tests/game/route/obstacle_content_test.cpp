@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Obstacle.h"
@@ -31,6 +33,19 @@ bool BlocksTheRoad(const platform::BoxCollider& box) {
                 if (std::fabs(p.x) < halfRoad && p.y < roof && std::fabs(p.z) < depth) return true;
             }
     return false;
+}
+
+// The deadly box's points (sampled as above) in the obstacle's frame.
+template <class F>
+void ForEachPoint(const platform::BoxCollider& box, F&& f) {
+    const platform::Transform& t = box.GetTransform();
+    const int n = 12;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            for (int k = 0; k <= n; ++k)
+                f(t.TransformPoint(box.center + platform::Vector3{
+                    box.size.x * (static_cast<float>(i) / n - 0.5f), box.size.y * (static_cast<float>(j) / n - 0.5f),
+                    box.size.z * (static_cast<float>(k) / n - 0.5f)}));
 }
 
 class ObstacleContent : public testing::TestWithParam<const char*> {};
@@ -71,6 +86,43 @@ TEST_P(ObstacleContent, ReportsTheRoadClearOnlyWhenItIsAndOftenEnough) {
         }
     }
     const float seconds = static_cast<float>(frames - 5) * dt;
+    if (std::getenv("HOLDRACE_OBSTACLE_REPORT")) {
+        // per lane (x = -3, 0, 3): share of time a car there could be hit; how far along the road
+        // the part reaches while low over the road
+        engine.RunFrame();
+        int laneBlocked[3] = {0, 0, 0};
+        float reach = 0;
+        int n = 0, open = 0;
+        float win = 0, minWin = 1e9f, maxWin = 0;
+        bool wasOpen = obstacle->canBePassed.Get();
+        for (int frame = 0; frame < frames; ++frame, ++n) {
+            engine.RunFrame();
+            bool lane[3] = {false, false, false};
+            for (platform::BoxCollider* c : deadly)
+                ForEachPoint(*c, [&](platform::Vector3 p) {
+                    if (p.y >= 1.45f || std::fabs(p.x) >= 7.5f || std::fabs(p.z) > 8.0f) return;
+                    reach = std::max(reach, std::fabs(p.z));
+                    // where a car body is: 1.8 m wide, up to 1.05 m above the road
+                    for (int l = 0; l < 3; ++l)
+                        if (std::fabs(p.x - 3.0f * static_cast<float>(l - 1)) < 0.9f && p.y < 1.05f &&
+                            std::fabs(p.z) < 1.0f)
+                            lane[l] = true;
+                });
+            for (int l = 0; l < 3; ++l) laneBlocked[l] += lane[l];
+            bool isOpen = obstacle->canBePassed.Get();
+            open += isOpen;
+            if (isOpen) win += dt;
+            if (!isOpen && wasOpen && frame > 0) {
+                minWin = std::min(minWin, win);
+                maxWin = std::max(maxWin, win);
+            }
+            if (!isOpen) win = 0;
+            wasOpen = isOpen;
+        }
+        std::printf("%-20s open %.0f%% windows %.2f-%.2f s, lanes blocked %.0f/%.0f/%.0f%%, reach %.1f m\n",
+                    GetParam(), 100.0 * open / n, minWin, maxWin, 100.0 * laneBlocked[0] / n,
+                    100.0 * laneBlocked[1] / n, 100.0 * laneBlocked[2] / n, reach);
+    }
     EXPECT_EQ(unsafeFrames, 0) << "reported clear while the deadly part is over the road";
     EXPECT_GT(blockedFrames, 0) << "the obstacle never reaches the road";
     EXPECT_GE(clearFrames * dt, 0.35f * seconds) << "clear too rarely";
