@@ -4,11 +4,9 @@
 
 #include <cmath>
 #include <limits>
-// TRACE-BEGIN
 #include <cstdio>
 #include <cstdlib>
 #include "Route/CarAIControl.h"
-// TRACE-END
 
 #include "BaseAgentControl.h"
 #include "EnemyControl.h"
@@ -49,15 +47,9 @@ constexpr double HitDedupSeconds = 1.0;  // one reset per hit (the reset takes a
 // What the careful driver knows of its car, from driving it: how it gathers speed while held and how
 // hard it stops when let go (a little below what the brakes give, to be safe), and how long the car
 // takes to answer the finger.
-// TRACE-BEGIN
-static const float HeldAcceleration = std::getenv("HR_HeldAcceleration") ? static_cast<float>(std::atof(std::getenv("HR_HeldAcceleration"))) : 6.0f;
-// TRACE-END   // m/s², from a standstill while held
-// TRACE-BEGIN
-static const float CruiseSpeed = std::getenv("HR_CruiseSpeed") ? static_cast<float>(std::atof(std::getenv("HR_CruiseSpeed"))) : 25.0f;
-// TRACE-END       // m/s, the car's pace on a straight
-// TRACE-BEGIN
-static const float BrakingDeceleration = std::getenv("HR_BrakingDeceleration") ? static_cast<float>(std::atof(std::getenv("HR_BrakingDeceleration"))) : 16.0f;
-// TRACE-END  // m/s² while let go
+constexpr float HeldAcceleration = 6.0f;  // m/s², from a standstill while held
+constexpr float CruiseSpeed = 25.0f;  // m/s, the car's pace on a straight
+constexpr float BrakingDeceleration = 16.0f;  // m/s² while let go
 constexpr float ResponseSeconds = 0.06f;   // from the finger to the wheels
 // Where a car can be hit: the obstacle's moving part reaches this far along the road on either side
 // of it, plus half a car.
@@ -66,33 +58,21 @@ constexpr float HalfRoadWidth = 7.5f;
 constexpr float LowOverRoad = 1.5f;        // a part lower than this over the road hits a car
 constexpr float UnseenReach = 3.5f;        // metres along the road, until the driver has seen the part low
 constexpr float HalfCarLength = 2.2f;
-// TRACE-BEGIN
-static const float HitReach = std::getenv("HR_HitReach") ? static_cast<float>(std::atof(std::getenv("HR_HitReach"))) : 4.0f + 2.2f;
-// TRACE-END    // metres
-// TRACE-BEGIN
-static const float StopShort = std::getenv("HR_StopShort") ? static_cast<float>(std::atof(std::getenv("HR_StopShort"))) : 1.5f;
-// TRACE-END          // metres left between a stopped car's nose and that reach
+constexpr float HitReach = 4.0f + 2.2f;  // metres
+constexpr float StopShort = 1.5f;  // metres left between a stopped car's nose and that reach
 // How sure the driver wants to be of an opening: in by this long after it opens and out this long
 // before it closes.
-// TRACE-BEGIN
-static const double EnterMargin = std::getenv("HR_EnterMargin") ? static_cast<double>(std::atof(std::getenv("HR_EnterMargin"))) : 0.1;
-// TRACE-END
-// TRACE-BEGIN
-static const double LeaveMargin = std::getenv("HR_LeaveMargin") ? static_cast<double>(std::atof(std::getenv("HR_LeaveMargin"))) : 0.15;
-// TRACE-END
+constexpr double EnterMargin = 0.1;
+constexpr double LeaveMargin = 0.15;
 // How long before an expected opening the car may already have to brake for a closed obstacle.
-// TRACE-BEGIN
-static const double EarlyBrakeSeconds = std::getenv("HR_EarlyBrakeSeconds") ? static_cast<double>(std::atof(std::getenv("HR_EarlyBrakeSeconds"))) : 0.5;
-// TRACE-END
+constexpr double EarlyBrakeSeconds = 0.5;
 // How long after the first look a change still counts as the start of a spell (the race's first step
 // settling), and what the driver expects of obstacles before it has seen one open and close.
 constexpr double SettleSeconds = 0.1;
 constexpr double FirstOpenSeconds = 2.5;
 constexpr double FirstClosedSeconds = 1.2;
 // A closed obstacle further ahead than this does not change how the driver holds.
-// TRACE-BEGIN
-static const float LookAheadMetres = std::getenv("HR_LookAheadMetres") ? static_cast<float>(std::atof(std::getenv("HR_LookAheadMetres"))) : 140.0f;
-// TRACE-END
+constexpr float LookAheadMetres = 140.0f;
 
 const char* JumpAxis = "Jump";
 const char* DriverSource = "autoplay";
@@ -119,35 +99,6 @@ Gameplay::PlayerControl* Player() {
     return player.Get();
 }
 
-// TRACE-BEGIN
-static void TraceTick(platform::Engine& engine, double t0, const std::vector<std::pair<const void*,float>>& obs, bool held) {
-    static const bool on = std::getenv("HR_TRACE") != nullptr;
-    static double next = 0;
-    if (!on) return;
-    double now = engine.GetTime().GameTime();
-    if (now < next) return;
-    static const double step = std::getenv("HR_STEP") ? std::atof(std::getenv("HR_STEP")) : 0.25; next = now + step;
-    auto* holder = engine.GetScene().FindObjectOfType<GameAgentsHolder>();
-    if (!holder) return;
-    std::fprintf(stderr, "T %.2f %c", now - t0, held ? 'H' : '.');
-    auto dump = [&](BaseAgentControl* a, const char* n) {
-        if (!a || !a->Object().ActiveInHierarchy()) return;
-        float sp = 0; bool dr = a->carAiControl && a->carAiControl->driving;
-        if (auto* v = a->Object().GetComponent<platform::VehicleController>()) sp = v->CurrentSpeed();
-        std::fprintf(stderr, " %s:%.1f/%.0f%s", n, a->tracker ? a->tracker->progressDistance : -1.f, sp, dr ? "D" : "-");
-    };
-    dump(holder->playerControl.Get(), "P");
-    int k = 0;
-    for (auto& e : holder->enemyControls) { char b[4] = {'R', char('0' + k++), 0}; dump(e.Get(), b); }
-    std::fprintf(stderr, " |");
-    for (auto& o : obs) {
-        auto* area = static_cast<const StopAreaCollider*>(o.first);
-        Obstacle* ob = area->obstacle.Get();
-        std::fprintf(stderr, " %.0f%s", o.second, ob && ob->canBePassed.Get() ? "o" : "X");
-    }
-    std::fprintf(stderr, "\n");
-}
-// TRACE-END
 }  // namespace
 
 Strategy ParseStrategy(const std::string& name) {
@@ -239,9 +190,6 @@ void AutoplayDriver::OnAgentReset(BaseAgentControl& agent) {
     }
     lastHitAt_.emplace_back(&agent, now);
 counted:
-    // TRACE-BEGIN
-    if (std::getenv("HR_TRACE")) std::fprintf(stderr, "HIT %.2f %s prog %.1f\n", now - raceStartedAt_, agent.Object().Name().c_str(), agent.tracker ? agent.tracker->progressDistance : -1.f);
-    // TRACE-END
     if (dynamic_cast<Gameplay::PlayerControl*>(&agent)) {
         ++current_.playerResets;
         lastPlayerHitAt_ = now;
@@ -261,15 +209,6 @@ bool AutoplayDriver::SteadyRacing() const {
 }
 
 void AutoplayDriver::FinishRace(bool won) {
-    // TRACE-BEGIN
-    if (std::getenv("HR_TRACE") || std::getenv("HR_END")) {
-        auto* holder = engine_.GetScene().FindObjectOfType<GameAgentsHolder>();
-        float p = holder && holder->playerControl ? holder->playerControl->tracker->progressDistance : 0;
-        float best = -1;
-        if (holder) for (auto& e : holder->enemyControls) if (e.Get() && e->Object().ActiveInHierarchy()) best = std::max(best, e->tracker->progressDistance + (e->enemyIndex % 2 == 0 ? 18.75f : 0.f));
-        std::fprintf(stderr, "END %d won=%d t=%.1f lvl=%d riv=%d margin=%.1f resets=%d\n", racesFinished_ + 1, won, engine_.GetTime().GameTime() - raceStartedAt_, current_.levelIndex, current_.rivals, p - best, current_.playerResets);
-    }
-    // TRACE-END
     racing_ = false;
     SetHeld(false);
     current_.won = won;
@@ -456,9 +395,6 @@ bool AutoplayDriver::CarefulHold(double now, float speed, float here) {
         float b = BrakingDeceleration;
         float target = b * (-t + std::sqrt(t * t + 2 * reach / b));
         if (speed > target + 0.3f) hold = false;
-        // TRACE-BEGIN
-        if (std::getenv("HR_DECIDE")) std::fprintf(stderr, "  D obst %.0f gapIn %.1f v %.1f tOut %.2f open %d next %.2f target %.1f oS %.2f cS %.2f reach %d %.1f %.1f parts %zu\n", mark.routeDistance, gapIn, speed, tOut, mark.open, nextOpening, target, mark.openSeconds, mark.closedSeconds, (int)mark.seenLow, mark.reachBefore, mark.reachAfter, mark.parts.size());
-        // TRACE-END
     }
     return hold;
 }
@@ -505,14 +441,6 @@ void AutoplayDriver::OnInput() {
         WatchObstacles(now);
     }
     SetHeld(WantsHold());
-    // TRACE-BEGIN
-    if (racing_) {
-        if (obstaclesLevel_.Get() != LiveLevel()) LearnObstacles();
-        std::vector<std::pair<const void*,float>> obs;
-        for (auto& m : obstacles_) obs.emplace_back(m.stopArea, m.routeDistance);
-        TraceTick(engine_, raceStartedAt_, obs, held_);
-    }
-    // TRACE-END
 }
 
 }  // namespace holdrace
