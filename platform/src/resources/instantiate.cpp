@@ -109,24 +109,24 @@ void Create(const TemplateData& t, Scene& scene, Transform* parent, Copy& copy) 
         }
         SetPose(*o, n, n.nested != nullptr);
         copy.objects[i] = o;
-        for (const ComponentSpec& spec : n.components) {
-            if (!spec.adds) {
-                Component* existing = copy.components[i][static_cast<size_t>(spec.index)];
-                if (existing && spec.enabled)
-                    existing->SetEnabled(*spec.enabled);
+        for (const ComponentSpec& entry : n.components) {
+            if (!entry.adds) {
+                Component* existing = copy.components[i][static_cast<size_t>(entry.index)];
+                if (existing && entry.enabled)
+                    existing->SetEnabled(*entry.enabled);
                 continue;
             }
             std::unique_ptr<Component> c;
             try {
-                c = spec.type->CreateComponent();
+                c = entry.type->CreateComponent();
             } catch (const std::exception& e) {
-                log::Error("{0}: {1}: creating {2} threw: {3}", t.file, spec.jsonPath, spec.type->Name(),
+                log::Error("{0}: {1}: creating {2} threw: {3}", t.file, entry.jsonPath, entry.type->Name(),
                            e.what());
             }
             Component* raw = c.get();
             if (c) {
-                if (spec.enabled)
-                    c->SetEnabled(*spec.enabled);
+                if (entry.enabled)
+                    c->SetEnabled(*entry.enabled);
                 o->AddComponentRaw(std::move(c));
             }
             copy.components[i].push_back(raw);
@@ -141,12 +141,12 @@ void Apply(const TemplateData& t, const Copy& copy) {
             Apply(*t.nodes[i].nested, *copy.nested[i]);
     CopyContext context(copy);
     for (size_t i = 0; i < t.nodes.size(); ++i) {
-        for (const ComponentSpec& spec : t.nodes[i].components) {
-            Component* c = copy.components[i][static_cast<size_t>(spec.index)];
+        for (const ComponentSpec& entry : t.nodes[i].components) {
+            Component* c = copy.components[i][static_cast<size_t>(entry.index)];
             if (!c)
                 continue;
-            void* self = spec.type->Address(*c);
-            for (const ErasedApplier& field : spec.fields) field(self, context);
+            void* self = entry.type->Address(*c);
+            for (const ErasedApplier& field : entry.fields) field(self, context);
         }
     }
 }
@@ -169,11 +169,11 @@ void ApplyTo(const TemplateData& t, int node, int index, Component& c, const App
     const NodeSpec& n = t.nodes[static_cast<size_t>(node)];
     if (n.nested && static_cast<size_t>(index) < n.nested->ComponentTypes(0).size())
         ApplyTo(*n.nested, 0, index, c, context);
-    for (const ComponentSpec& spec : n.components) {
-        if (spec.index != index)
+    for (const ComponentSpec& entry : n.components) {
+        if (entry.index != index)
             continue;
-        void* self = spec.type->Address(c);
-        for (const ErasedApplier& field : spec.fields) field(self, context);
+        void* self = entry.type->Address(c);
+        for (const ErasedApplier& field : entry.fields) field(self, context);
     }
 }
 

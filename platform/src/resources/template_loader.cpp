@@ -215,8 +215,8 @@ class TemplateReader final : public LoadContext {
     /// Pass 2, once every object is known: field values, so references may point anywhere in the tree.
     void ReadFields() {
         for (const Pending& p : pending_) {
-            ComponentSpec& spec = t_.nodes[static_cast<size_t>(p.node)].components[p.spec];
-            spec.fields = spec.type->ReadFields(*p.entry, spec.jsonPath, *this, {"type", "enabled"});
+            ComponentSpec& plan = t_.nodes[static_cast<size_t>(p.node)].components[p.plan];
+            plan.fields = plan.type->ReadFields(*p.entry, plan.jsonPath, *this, {"type", "enabled"});
         }
         pending_.clear();
     }
@@ -224,7 +224,7 @@ class TemplateReader final : public LoadContext {
   private:
     struct Pending {
         int node;
-        size_t spec;
+        size_t plan;
         const json* entry;
     };
 
@@ -298,22 +298,22 @@ class TemplateReader final : public LoadContext {
                 Error(at + "/type", typeName + " is a record type, not a component");
                 continue;
             }
-            ComponentSpec spec;
-            spec.type = type;
-            spec.jsonPath = at;
+            ComponentSpec plan;
+            plan.type = type;
+            plan.jsonPath = at;
             if (auto e = entry.find("enabled"); e != entry.end())
-                spec.enabled = fields::ReadBool(*e, at + "/enabled", *this);
+                plan.enabled = fields::ReadBool(*e, at + "/enabled", *this);
             auto same = std::find(inherited.begin(), inherited.end(), type);
             if (same != inherited.end()) {
-                spec.adds = false;
-                spec.index = static_cast<int>(same - inherited.begin());
+                plan.adds = false;
+                plan.index = static_cast<int>(same - inherited.begin());
             } else if (type->IsAbstract()) {
                 Error(at + "/type", typeName + " is abstract; name one of its concrete types");
                 continue;
             } else {
-                spec.index = static_cast<int>(inherited.size()) + added++;
+                plan.index = static_cast<int>(inherited.size()) + added++;
             }
-            n.components.push_back(std::move(spec));
+            n.components.push_back(std::move(plan));
             pending_.push_back({node, n.components.size() - 1, &entry});
         }
     }

@@ -155,7 +155,7 @@ TEST_F(Store, DataAssetsOfATypeIncludeDerivedTypes) {
     EXPECT_EQ(special[0]->name, "Kart") << "fields registered on the base";
     EXPECT_EQ(special[0]->bonus, 5);
     EXPECT_EQ(std::static_pointer_cast<TestShopItem>(special[0]),
-              store.LoadData<TestShopItem>("Data/Shop/car2_special"));
+              store.LoadData<TestShopItem>("Data/Shop/car2_rare"));
 }
 
 TEST_F(Store, AMissingFolderIsEmptyAndSaysSoOnce) {
