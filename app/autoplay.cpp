@@ -47,23 +47,26 @@ constexpr double HitDedupSeconds = 1.0;  // one reset per hit (the reset takes a
 // What the careful driver knows of its car, from driving it: how it gathers speed while held and how
 // hard it stops when let go (a little below what the brakes give, to be safe), and how long the car
 // takes to answer the finger.
-constexpr float HeldAcceleration = 6.0f;  // m/s², from a standstill while held
-constexpr float CruiseSpeed = 25.0f;  // m/s, the car's pace on a straight
+constexpr float HeldAcceleration = 6.0f;      // m/s², from a standstill while held
+constexpr float CruiseSpeed = 25.0f;          // m/s, the car's pace on a straight
 constexpr float BrakingDeceleration = 16.0f;  // m/s² while let go
-constexpr float ResponseSeconds = 0.06f;   // from the finger to the wheels
-// Where a car can be hit: the obstacle's moving part reaches this far along the road on either side
-// of it, plus half a car.
-constexpr int DeadlyLayer = 10;           // the obstacles' moving parts
-constexpr float HalfRoadWidth = 7.5f;
-constexpr float LowOverRoad = 1.5f;        // a part lower than this over the road hits a car
-constexpr float UnseenReach = 3.5f;        // metres along the road, until the driver has seen the part low
+constexpr float ResponseSeconds = 0.06f;      // from the finger to the wheels
 constexpr float HalfCarLength = 2.2f;
-constexpr float HitReach = 4.0f + 2.2f;  // metres
-constexpr float StopShort = 1.5f;  // metres left between a stopped car's nose and that reach
-// How sure the driver wants to be of an opening: in by this long after it opens and out this long
-// before it closes.
+
+// What the driver sees of an obstacle's moving parts: where they could hit a car (low over the road)
+// and where they would hit its own car (over its lane, lower than its roof).
+constexpr int DeadlyLayer = 10;
+constexpr float HalfRoadWidth = 7.5f;
+constexpr float LowOverRoad = 1.5f;
+constexpr float OwnLaneHalfWidth = 2.4f;  // half a car and the car's sideways wander
+constexpr float CarTop = 1.15f;           // a little above the car body
+constexpr float UnseenReach = 3.5f;       // how far along the road to keep clear before it has seen them low
+constexpr float StopShort = 1.5f;         // metres left between a stopped car's nose and the parts' reach
+
+// How sure the driver wants to be of an opening: in by this long after it opens and out by when the
+// parts come back into its lane.
 constexpr double EnterMargin = 0.1;
-constexpr double LeaveMargin = 0.15;
+constexpr double LeaveMargin = 0.0;
 // How long before an expected opening the car may already have to brake for a closed obstacle.
 constexpr double EarlyBrakeSeconds = 0.5;
 // How long after the first look a change still counts as the start of a spell (the race's first step
@@ -302,7 +305,9 @@ void AutoplayDriver::WatchObstacles(double now) {
         auto* area = static_cast<const StopAreaCollider*>(mark.stopArea);
         Obstacle* obstacle = area->obstacle.Get();
         if (!obstacle) continue;
-        // how far along the road the moving parts come while they are low over it
+        // how far along the road the moving parts come while they are low over it, and whether they
+        // are where the car would be
+        bool inLane = false;
         const platform::Transform& frame = obstacle->GetTransform();
         for (const platform::Handle<platform::BoxCollider>& handle : mark.parts) {
             const platform::BoxCollider* part = handle.Get();
@@ -315,6 +320,7 @@ void AutoplayDriver::WatchObstacles(double now) {
                     part->size.z * static_cast<float>(point / 9 - 1) * 0.5f};
                 platform::Vector3 p = frame.InverseTransformPoint(t.TransformPoint(local));
                 if (std::fabs(p.x) >= HalfRoadWidth || p.y >= LowOverRoad) continue;
+                if (std::fabs(p.x) < OwnLaneHalfWidth && p.y < CarTop) inLane = true;
                 // the route runs along the obstacle's +Z: before it is -Z
                 if (p.z < 0) mark.reachBefore = std::max(mark.reachBefore, -p.z);
                 else mark.reachAfter = std::max(mark.reachAfter, p.z);
@@ -325,10 +331,28 @@ void AutoplayDriver::WatchObstacles(double now) {
         if (!mark.seen) {
             mark.seen = true;
             mark.open = open;
+            mark.inLane = inLane;
             mark.watchedSince = now;
             continue;
         }
+        // How long after the road is reported blocked the parts reach the car's lane, and how long
+        // after they leave it the road is reported clear: the shortest seen of each.
+        if (inLane != mark.inLane) {
+            if (inLane && mark.closedAt >= 0 && mark.closedAt > mark.laneLeftAt) {
+                double lead = now - mark.closedAt;
+                mark.lead = mark.lead < 0 ? lead : std::min(mark.lead, lead);
+            }
+            if (!inLane) mark.laneLeftAt = now;
+            else mark.laneEnteredAt = now;
+            mark.inLane = inLane;
+        }
         if (open == mark.open) continue;
+        if (!open) {
+            mark.closedAt = now;
+        } else if (mark.laneLeftAt > mark.closedAt && mark.closedAt >= 0) {
+            double lag = now - mark.laneLeftAt;
+            mark.lag = mark.lag < 0 ? lag : std::min(mark.lag, lag);
+        }
         // A spell counts once it was seen from its start; a change right at the first look may only be
         // the race's first step settling.
         if (mark.changedAt >= mark.watchedSince + SettleSeconds) {
@@ -371,13 +395,21 @@ bool AutoplayDriver::CarefulHold(double now, float speed, float here) {
         double closedSeconds = mark.closedSeconds > 0 ? mark.closedSeconds : usualClosedSeconds_;
         bool fromStart = mark.changedAt >= mark.watchedSince + SettleSeconds;
         double since = now - mark.changedAt;
+        double lead = mark.lead > 0 ? mark.lead : 0;  // the lane stays clear this long after a close
+        double lag = mark.lag > 0 ? mark.lag : 0;     // and is clear this long before an opening
         double nextOpening;  // from now
         if (mark.open) {
-            double openUntil = fromStart ? openSeconds - since : 0;
+            double openUntil = fromStart ? openSeconds - since + lead : 0;
             if (tOut <= openUntil) continue;  // through while it is open
-            nextOpening = std::max(0.0, openUntil) + closedSeconds;
+            nextOpening = std::max(0.0, openUntil - lead) + closedSeconds - lag;
+        } else if (mark.closedAt >= 0 && mark.laneEnteredAt < mark.closedAt && !mark.inLane &&
+                   tOut <= lead - (now - mark.closedAt)) {
+            continue;  // reported blocked a moment ago, but through before the parts reach the lane
+        } else if (mark.closedAt >= 0 && mark.laneLeftAt > mark.closedAt && !mark.inLane && lag > 0 &&
+                   tOut <= std::max(0.0, closedSeconds - since) + openSeconds + lead) {
+            continue;  // the parts have left the lane: clear till the window after the coming one ends
         } else {
-            nextOpening = fromStart ? std::max(0.0, closedSeconds - since) : closedSeconds / 2;
+            nextOpening = fromStart ? std::max(0.0, closedSeconds - since - lag) : closedSeconds / 2;
         }
 
         // Not sure of getting through: keep the car able to stop short of the obstacle, and slow

@@ -30,7 +30,8 @@ enum class UltimateAbilityState;
 namespace holdrace {
 
 enum class Strategy {
-    Careful,   ///< holds; lets go before an obstacle that is closed, holds again when it opens
+    Careful,   ///< holds, and times each obstacle by the openings it has seen: slows to meet the next
+               ///< one, lets go to stop short of an obstacle it cannot pass, holds again when it can
     Reckless,  ///< holds from the start to the finish
     Idle,      ///< never touches the screen
     None,      ///< no driver: a person plays (the driver still reports races)
@@ -113,6 +114,12 @@ private:
         double openSeconds = 0;          // the longest open spell seen in full, 0 none yet
         double closedSeconds = 0;        // the shortest closed spell seen in full, 0 none yet
         std::vector<platform::Handle<platform::BoxCollider>> parts;  // its moving, deadly parts
+        bool inLane = false;             // a part is where the car would be, now
+        double closedAt = -1;            // game time of the last report of the road blocked
+        double laneEnteredAt = -1;       // game times the parts last came into and left the car's lane
+        double laneLeftAt = -1;
+        double lead = -1;                // shortest time seen from a report of blocked to the lane shut
+        double lag = -1;                 // shortest time seen from the lane clear to a report of clear
         bool seenLow = false;            // a part has been seen low over the road
         float reachBefore = 0;           // how far along the road they come then, before the obstacle
         float reachAfter = 0;            // and past it

@@ -37,8 +37,13 @@ SPAWN_HEIGHT = 1.0      # car origin above the road; checkpoints are stored at t
 STOP_AREA_BEFORE = 21.0  # metres of route between a stop area's centre and its obstacle
 OBSTACLE_CLEAR = 16    # metres of straight road needed before and after an obstacle
 FINISH_BEFORE_END = 25.0  # metres of route between the finish line and the loop's closing waypoint
-PLAYER_START = 45.0     # metres from waypoint 0 to the player's place on the grid
-GRID_ROW = 8.0          # metres between the grid's rows
+PLAYER_START = 40.0     # metres from waypoint 0 to the player's place on the grid
+# The rivals' front row starts this far ahead of the player: they set off a second after the player
+# and wait at closed obstacles, and this head start is what makes them a match for a driver who
+# times the obstacles well (the headless autoplay careers measure it: careful wins about 3 races in 4).
+RIVALS_AHEAD = 25.0
+GRID_ROW = 25.0         # metres between the grid's rows: rivals sharing a lane keep out of each other's way
+FIRST_OBSTACLE_AFTER = RIVALS_AHEAD + 45.0  # metres from the player's place to the first obstacle: cars meet it at speed
 
 # --------------------------------------------------------------------------------------------------
 # geometry
@@ -268,8 +273,8 @@ def write(path, data):
 # Local frame of every obstacle: +Z along the road, X across it (road from -7.5 to +7.5), Y up from the
 # road surface. The deadly moving part is a trigger on layer 10 (cars pass through it and are put back
 # by the DeathCollider). Each pass area (layer 11) is placed so that the moving part's collider
-# overlaps it exactly while the part is clear of the road: the part's far edge reaches the pass area
-# when its near edge leaves the road. The stop area (layer 12) lies STOP_AREA_BEFORE metres before.
+# overlaps it only while the part is clear of the road. The stop area (layer 12) lies
+# STOP_AREA_BEFORE metres before the obstacle.
 
 HALF_ROAD = ROAD_WIDTH / 2
 DEADLY = "#FFD21F"
@@ -304,22 +309,22 @@ def tween(kind, end, duration, ease, loop_type="Yoyo", delay=0.0, relative=False
     return t
 
 
-# Every obstacle strikes the same way: its deadly part rests off the road, sweeps onto it and goes
-# straight back (a Yoyo tween), once a period. The ease decides how long the part lingers where: each
-# builder puts the part's rest so that the stroke crosses its "clear" boundary (beyond it the part is
-# off the road) at the share of the stroke that leaves the road open for the obstacle's window, so the
-# pass area reports the road clear for that long in one window every period.
+# Two kinds of motion. The wall and the gate come and go: the deadly part rests off the road, sweeps
+# onto it and goes straight back (a Yoyo tween) once a period; the ease decides how long it lingers
+# at rest, and each builder puts the rest so that the stroke leaves the road at the share of the
+# stroke that gives the obstacle its window. The hammer and the bar turn round and round over the
+# road (see turning() below), which lets their pass areas warn before the part comes down.
 #
-# The road is three lanes: rivals drive the outer two, the player the middle one. The gate, the hammer
-# and the bar come down hardest on the middle lane: it is closed for most of the time the pass area
-# reports the road blocked, while the outer lanes are closed only in the middle of that spell. That is
-# what makes a driver who never lets go pay for it, and what keeps rivals safe:
-#   - a rival that enters a stop area while the road is reported clear drives on; the later its
-#     lane closes after the report, the less often it is hit;
+# What the windows must allow, for cars that do not think ahead:
 #   - a rival put back at a stop area after a hit waits there (the obstacle is paused in the same
-#     phase) and drives off from a standstill when the road is reported clear. From the stop area's
-#     centre that takes the race car about 2.6 s; it must be through before its lane closes again, or
-#     it is hit, put back and released in the same phase for ever (tests/game/route checks this).
+#     phase) and drives off from a standstill the moment the road is reported clear. From the stop
+#     area's centre that takes the race car about 2.6 s; it must be through before the road closes
+#     in its lane again, or it is hit, put back and released in the same phase for ever
+#     (tests/game/route/stop_area_release_test.cpp checks every stop area);
+#   - a rival that enters a stop area while the road is reported clear drives on and reaches the
+#     obstacle about a second later: the later the part comes down after the report, the less often
+#     such a rival is hit. The turning obstacles report the road blocked about that long early; the
+#     wall and the gate have long windows instead, and are the easier obstacles of the early levels.
 
 def ease_value(ease, t):
     """The tween library's curves, for the few eases used here."""
@@ -352,12 +357,6 @@ def rot_x(p, deg):
     return (x, y * math.cos(a) - z * math.sin(a), y * math.sin(a) + z * math.cos(a))
 
 
-def rot_z(p, deg):
-    a = math.radians(deg)
-    x, y, z = p
-    return (x * math.cos(a) - y * math.sin(a), x * math.sin(a) + y * math.cos(a), z)
-
-
 def box_points(center, size, n=6):
     """A grid of points through a box, its corners included."""
     return [(center[0] + size[0] * (i / n - 0.5), center[1] + size[1] * (j / n - 0.5),
@@ -366,26 +365,6 @@ def box_points(center, size, n=6):
 
 ROOF = 1.45          # a car is hit by a part lower than this over the road
 CLEAR_ROOM = 0.12    # the pass area reports the road clear this far above the roof
-
-
-def swung_clear_angle(turn, pivot, arm, head, side):
-    """The smallest angle (degrees, towards `side` = +1 or -1) at which a head hung `arm` metres
-    below `pivot` and turned by `turn` is clear of the road: every corner over the road above the roof."""
-    for tenth in range(0, 1200):
-        deg = side * tenth / 10.0
-        clear = True
-        for c in box_points((0, -arm, 0), head):
-            x, y, z = turn(c, deg)
-            y += pivot
-            if abs(x) < HALF_ROAD and y < ROOF + CLEAR_ROOM:
-                clear = False
-        if clear:
-            return deg
-    raise ValueError("the head never clears the road")
-
-
-def head_top(turn, pivot, arm, head, deg):
-    return pivot + max(turn(c, deg)[1] for c in box_points((0, -arm, 0), head, 1))
 
 
 def sliding_wall(name, ease, period, open_seconds, colour):
@@ -439,77 +418,94 @@ def rising_gate(name, ease, period, open_seconds, colour):
     ] + posts)
 
 
-def swinging_hammer(name, ease, period, open_seconds, colour):
-    """A wide hammer hung over the middle of the road: it waits swung up over the right verge, swings
-    down to hang across all three lanes and back up."""
-    pivot_y, arm = 11.0, 10.0
-    head = (6.0, 2.0, 2.0)  # across, up, along the road
-    clear = swung_clear_angle(rot_z, pivot_y, arm, head, +1)
-    rest = rest_for(clear, 0.0, ease, open_seconds / period)
-    pivot = obj("Pivot", [tween("Rotate", [0, 0, 0], period / 2, ease)], [
-        part("Arm", [0, -arm / 2, 0], [0.45, arm, 0.45], lit(STEEL)),
-        obj("Head", [
-            box(list(head), striped(colour, width=0.4)),
-            {"type": "BoxCollider", "isTrigger": True, "size": list(head)},
-            {"type": "DeathCollider"},
-        ], position=[0, -arm, 0], layer=10),
-    ], position=[0, pivot_y, 0], rotation=[0, 0, r3(rest)])
-    frame = [part("FrameL", [-(HALF_ROAD + 1.6), pivot_y / 2, 0], [0.8, pivot_y + 1, 0.8], lit(POST)),
-             part("FrameR", [HALF_ROAD + 1.6, pivot_y / 2, 0], [0.8, pivot_y + 1, 0.8], lit(POST)),
-             part("Top", [0, pivot_y + 0.6, 0], [2 * HALF_ROAD + 4, 0.6, 0.8], lit(POST))]
-    # the head's top rises as it swings up: above this height it is clear of the road
-    floor = head_top(rot_z, pivot_y, arm, head, clear) + 0.02
+def turning(name, period, lead, start, colour, arm, head, head_name, arms):
+    """A deadly part `arm` metres out from an axle across the road, turning round and round over it,
+    one turn per period: up the oncoming cars' side (-Z), over the top and down the far side to sweep
+    along the road at its lowest.
+
+    The pass area takes the part from just after it has left the road, on the way up, to `lead`
+    seconds before it comes down onto the road again: a box above a floor (that the rising part
+    crosses as it clears the road) and short of a far edge along the road (that the falling part
+    crosses `lead` seconds before it reaches the road). So the road is reported clear at once behind
+    the part and blocked well before it: a rival that enters the stop area while the road is reported
+    clear is through before the part comes down, and one released from a standstill at the stop area
+    has the window and the lead to get through."""
+    axle_y = arm + 0.1 + head[1] / 2  # the part's lower edge just over the road at its lowest
+
+    def points(deg, n=4):
+        return [rot_x(p, deg) for p in box_points((0, -arm, 0), head, n)]
+
+    def on_road(deg):
+        return any(abs(x) < HALF_ROAD and y + axle_y < ROOF + CLEAR_ROOM for x, y, z in points(deg))
+
+    # the part is on the road from -back to +ahead degrees round its lowest point (0)
+    ahead = next(t / 10.0 for t in range(0, 1800) if not on_road(t / 10.0))
+    back = next(t / 10.0 for t in range(0, 1800) if not on_road(-t / 10.0))
+    per_second = 360.0 / period
+    rise = ahead + 1.0                               # clear of the road on the way up
+    fall = 360.0 - back - lead * per_second          # `lead` seconds before it is on the road again
+    floor = max(y for x, y, z in points(rise, 1)) + axle_y - 0.02
+    far = min(z for x, y, z in points(fall, 1)) - 0.02
+
+    def in_area(deg):
+        return any(y + axle_y >= floor and z <= far for x, y, z in points(deg))
+
+    seen = [t / 10.0 for t in range(0, 3600) if in_area(t / 10.0)]
+    if not seen or any(on_road(d) for d in seen) or seen[0] > rise + 1 or seen[-1] < fall - 1:
+        raise ValueError("%s: the pass area does not fit the turn" % name)
+    pivot = obj("Pivot", [tween("Rotate", [360, 0, 0], period, "Linear", loop_type="Restart", relative=True)],
+                arms + [obj(head_name, [
+                    box(list(head), striped(colour, width=0.4)),
+                    {"type": "BoxCollider", "isTrigger": True, "size": list(head)},
+                    {"type": "DeathCollider"},
+                ], position=[0, -arm, 0], layer=10)],
+                position=[0, r3(axle_y), 0], rotation=[r3(start), 0, 0])
+    frame = [part("FrameL", [-(HALF_ROAD + 1.6), axle_y / 2, 0], [0.8, axle_y + 0.8, 0.8], lit(POST)),
+             part("FrameR", [HALF_ROAD + 1.6, axle_y / 2, 0], [0.8, axle_y + 0.8, 0.8], lit(POST)),
+             part("Axle", [0, axle_y, 0], [2 * HALF_ROAD + 3.2, 0.5, 0.5], lit(POST))]
+    size = 4 * (arm + head[2])
     return obj(name, [{"type": "Obstacle"}], [
         pivot,
-        pass_area("PassArea", [arm / 2 + 2, floor + 6, 0], [arm + 4, 12, 4]),
+        pass_area("PassArea", [0, floor + size / 2, far - size / 2], [ROAD_WIDTH - 1, size, size]),
     ] + frame)
 
 
-def rotating_bar(name, ease, period, open_seconds, colour):
-    """A striped bar as wide as the road on two arms from an axle over it: it waits turned up towards
-    the oncoming cars, turns down through the road and a little past, and back up."""
-    pivot_y, arm = 7.4, 6.0
-    head = (ROAD_WIDTH + 1, 1.4, 1.4)  # across, up, along the road
-    end = -15.0
-    clear = swung_clear_angle(rot_x, pivot_y, arm, head, +1)
-    rest = rest_for(clear, end, ease, open_seconds / period)
-    pivot = obj("Pivot", [tween("Rotate", [r3(end), 0, 0], period / 2, ease)], [
-        part("ArmL", [-(head[0] / 2 - 0.3), -arm / 2, 0], [0.35, arm, 0.35], lit(STEEL)),
-        part("ArmR", [head[0] / 2 - 0.3, -arm / 2, 0], [0.35, arm, 0.35], lit(STEEL)),
-        obj("Bar", [
-            box(list(head), striped(colour, width=0.4)),
-            {"type": "BoxCollider", "isTrigger": True, "size": list(head)},
-            {"type": "DeathCollider"},
-        ], position=[0, -arm, 0], layer=10),
-    ], position=[0, pivot_y, 0], rotation=[r3(rest), 0, 0])
-    frame = [part("FrameL", [-(HALF_ROAD + 1.6), pivot_y / 2, 0], [0.8, pivot_y + 0.8, 0.8], lit(POST)),
-             part("FrameR", [HALF_ROAD + 1.6, pivot_y / 2, 0], [0.8, pivot_y + 0.8, 0.8], lit(POST)),
-             part("Axle", [0, pivot_y, 0], [2 * HALF_ROAD + 3.2, 0.5, 0.5], lit(POST))]
-    floor = head_top(rot_x, pivot_y, arm, head, clear) + 0.02
-    # turned up, the bar is on the oncoming side (-Z); hanging or past, it is lower than the floor
-    return obj(name, [{"type": "Obstacle"}], [
-        pivot,
-        pass_area("PassArea", [0, floor + 5, -(arm + 2) / 2], [head[0] - 1, 10, arm + 2]),
-    ] + frame)
+def swinging_hammer(name, period, lead, start, colour):
+    """A heavy hammer as wide as the road on one arm from an axle over it, swinging round and round:
+    it comes down on the far side and sweeps along the road at its lowest."""
+    arm, head = 4.2, (ROAD_WIDTH + 1, 1.4, 1.6)  # across, up, along the road
+    arms = [part("Arm", [0, -arm / 2, 0], [0.7, arm, 0.7], lit(STEEL)),
+            part("Counterweight", [0, 1.2, 0], [2.0, 1.6, 1.6], lit(POST))]
+    return turning(name, period, lead, start, colour, arm, head, "Head", arms)
+
+
+def rotating_bar(name, period, lead, start, colour):
+    """A striped bar as wide as the road on two arms round an axle over it, turning round and round."""
+    arm, head = 4.0, (ROAD_WIDTH + 1, 1.6, 0.8)
+    arms = [part("ArmL", [-(HALF_ROAD - 0.5), -arm / 2, 0], [0.35, arm, 0.35], lit(STEEL)),
+            part("ArmR", [HALF_ROAD - 0.5, -arm / 2, 0], [0.35, arm, 0.35], lit(STEEL))]
+    return turning(name, period, lead, start, colour, arm, head, "Bar", arms)
 
 
 OBSTACLES = {
-    # name: (builder, ease, period, open window in seconds, colour); the slightly different periods
-    # keep the obstacles of a level out of step with each other
-    "SlidingWall": (sliding_wall, "InCubic", 4.0, 2.8, DEADLY),
-    "SlidingWallFast": (sliding_wall, "InCubic", 3.8, 2.8, DEADLY_ALT),
-    "RisingGate": (rising_gate, "InOutSine", 3.9, 2.6, DEADLY),
-    "RisingGateFast": (rising_gate, "InOutSine", 3.6, 2.6, DEADLY_ALT),
-    "SwingingHammer": (swinging_hammer, "InQuad", 4.0, 2.5, DEADLY),
-    "SwingingHammerFast": (swinging_hammer, "InQuad", 3.7, 2.5, DEADLY_ALT),
-    "RotatingBar": (rotating_bar, "InQuad", 3.8, 2.6, DEADLY),
-    "RotatingBarFast": (rotating_bar, "InQuad", 3.6, 2.6, DEADLY_ALT),
+    # The wall and the gate come and go (a Yoyo stroke): name: (builder, (ease, period, open window
+    # in seconds), colour). The hammer and the bar turn round and round: name: (builder, (period,
+    # seconds of warning before the part comes down, angle to start from), colour). The periods and
+    # starting angles differ to keep the obstacles of a level out of step with each other.
+    "SlidingWall": (sliding_wall, ("InCubic", 4.0, 2.8), DEADLY),
+    "SlidingWallFast": (sliding_wall, ("InCubic", 3.7, 2.7), DEADLY_ALT),
+    "RisingGate": (rising_gate, ("InOutSine", 3.9, 2.8), DEADLY),
+    "RisingGateFast": (rising_gate, ("InOutSine", 3.6, 2.6), DEADLY_ALT),
+    "SwingingHammer": (swinging_hammer, (4.0, 1.1, 200.0), DEADLY),
+    "SwingingHammerFast": (swinging_hammer, (3.8, 1.0, 60.0), DEADLY_ALT),
+    "RotatingBar": (rotating_bar, (3.9, 1.1, 300.0), DEADLY),
+    "RotatingBarFast": (rotating_bar, (3.7, 1.0, 130.0), DEADLY_ALT),
 }
 
 
 def write_obstacles():
-    for name, (builder, ease, period, open_seconds, colour) in OBSTACLES.items():
-        write("Resources/Prefabs/Obstacles/%s.json" % name, builder(name, ease, period, open_seconds, colour))
+    for name, (builder, args, colour) in OBSTACLES.items():
+        write("Resources/Prefabs/Obstacles/%s.json" % name, builder(name, *args, colour))
 
 
 # --------------------------------------------------------------------------------------------------
@@ -553,22 +549,22 @@ LEVELS = [
     # index, enemyCount, moneyReward, corners (x, z, radius), obstacles in route order, palette
     {
         "index": 0, "enemyCount": 1, "moneyReward": 25,
-        "corners": [(0, -95, 45), (0, 160, 45), (-100, 160, 45), (-100, -95, 45)],
+        "corners": [(0, -95, 45), (0, 200, 45), (-100, 200, 45), (-100, -95, 45)],
         "obstacles": ["RisingGate", "SlidingWall", "RotatingBar"],
         "palette": {"road": "#4A4F5C", "edge": "#FFFFFF", "barrier": "#E84A5F", "barrierStripe": "#FFFFFF",
                     "ground": "#7FD1AE"},
     },
     {
         "index": 1, "enemyCount": 1, "moneyReward": 35,
-        "corners": [(0, -120, 75), (0, 190, 75), (-150, 190, 75), (-150, -120, 75)],
-        "obstacles": ["SlidingWall", "RisingGate", "SlidingWall"],
+        "corners": [(0, -120, 75), (0, 230, 75), (-150, 230, 75), (-150, -120, 75)],
+        "obstacles": ["SlidingWall", "RisingGate", "RotatingBar", "SlidingWallFast"],
         "palette": {"road": "#454B5E", "edge": "#FFE066", "barrier": "#2EC4B6", "barrierStripe": "#FFFFFF",
                     "ground": "#9BE15D"},
     },
     {
         "index": 2, "enemyCount": 2, "moneyReward": 45,
         # a lopsided quadrilateral: one long sweeping side and a sharp return
-        "corners": [(0, -110, 60), (0, 210, 60), (-190, 80, 55), (-150, -110, 60)],
+        "corners": [(0, -110, 60), (0, 250, 60), (-190, 110, 55), (-150, -110, 60)],
         "obstacles": ["RisingGate", "SwingingHammer", "SlidingWall", "RotatingBar"],
         "palette": {"road": "#3D4356", "edge": "#FFFFFF", "barrier": "#FF9F1C", "barrierStripe": "#3D4356",
                     "ground": "#F4D58D"},
@@ -577,7 +573,7 @@ LEVELS = [
         "index": 3, "enemyCount": 3, "moneyReward": 55,
         # a pentagon leaning to one side
         "corners": [(0, -100, 55), (0, 220, 55), (-110, 260, 50), (-230, 170, 55), (-200, -100, 55)],
-        "obstacles": ["SwingingHammer", "RisingGateFast", "RotatingBar", "SlidingWall"],
+        "obstacles": ["SwingingHammer", "RisingGateFast", "RotatingBar", "SlidingWall", "SwingingHammerFast"],
         "palette": {"road": "#37384A", "edge": "#F72585", "barrier": "#4CC9F0", "barrierStripe": "#FFFFFF",
                     "ground": "#B8F2E6"},
     },
@@ -596,7 +592,7 @@ LEVELS = [
         "corners": [(0, -100, 55), (0, 270, 55), (-110, 330, 50), (-230, 270, 55), (-230, 130, 45),
                     (-180, 60, 40), (-230, -100, 55)],
         "obstacles": ["SwingingHammerFast", "SlidingWallFast", "RotatingBarFast", "RisingGateFast",
-                      "SwingingHammer", "SlidingWall"],
+                      "SwingingHammer", "RotatingBar"],
         "palette": {"road": "#2B2D3A", "edge": "#00F5D4", "barrier": "#9B5DE5", "barrierStripe": "#FEE440",
                     "ground": "#FF99C8"},
     },
@@ -646,9 +642,9 @@ def obstacle_slots(centre, kinds, first, last):
     return chosen
 
 
-def make_level(layout, report):
-    index = layout["index"]
-    dense = pick_waypoints(rounded_polygon(layout["corners"]))
+def make_level(spec, report):
+    index = spec["index"]
+    dense = pick_waypoints(rounded_polygon(spec["corners"]))
 
     lanes = {}
     for tag, offset in LANES:
@@ -679,7 +675,7 @@ def make_level(layout, report):
     fp, fh = centre.point(finish_d)
     inner_finish = nearest_distance(inner, v_add(fp, v_mul(right_of(fh), -LANE_OFFSET)), finish_d)
     shortcut = finish_d - inner_finish
-    row1, row2 = PLAYER_START - GRID_ROW, PLAYER_START - 2 * GRID_ROW
+    row1, row2 = PLAYER_START + RIVALS_AHEAD, PLAYER_START + RIVALS_AHEAD - GRID_ROW
     grid = [("Player", 0.0, PLAYER_START), ("Enemy0", -LANE_OFFSET, row1 - shortcut),
             ("Enemy1", LANE_OFFSET, row1), ("Enemy2", -LANE_OFFSET, row2 - shortcut),
             ("Enemy3", LANE_OFFSET, row2)]
@@ -688,9 +684,9 @@ def make_level(layout, report):
     spawns = obj("Spawns", children=[obj(n, position=[x, SPAWN_HEIGHT, r3(z)]) for n, x, z in grid])
 
     # --- obstacles on straight road, after the start grid and before the finish
-    slots = obstacle_slots(centre, layout["obstacles"], PLAYER_START + STOP_AREA_BEFORE + 10, finish_d - 30)
+    slots = obstacle_slots(centre, spec["obstacles"], PLAYER_START + FIRST_OBSTACLE_AFTER, finish_d - 30)
     obstacles = []
-    for k, (name, d) in enumerate(zip(layout["obstacles"], slots)):
+    for k, (name, d) in enumerate(zip(spec["obstacles"], slots)):
         p, h = centre.point(d)
         node = "Obstacle%d_%s" % (k, name)
         obstacles.append(obj(node, template="Prefabs/Obstacles/" + name,
@@ -724,11 +720,11 @@ def make_level(layout, report):
         {"type": "DeathCollider"},
     ], position=[r3((minx + maxx) / 2), -5, r3((minz + maxz) / 2)], layer=12)
     ground = obj("Ground", [box([r3(maxx - minx + 400), 1, r3(maxz - minz + 400)],
-                                 {"color": layout["palette"]["ground"]}, kind="Plane")],
+                                 {"color": spec["palette"]["ground"]}, kind="Plane")],
                  position=[r3((minx + maxx) / 2), -12, r3((minz + maxz) / 2)])
 
     # --- road surface and barriers, built from the middle lane when the level is created
-    pal = layout["palette"]
+    pal = spec["palette"]
     road = obj("Road", [{
         "type": "RoadBuilder", "circuit": ref("Waypoints", "WaypointCircuit"), "roadWidth": ROAD_WIDTH,
         "roadColor": pal["road"], "edgeColor": pal["edge"], "barrierColor": pal["barrier"],
@@ -755,7 +751,7 @@ def make_level(layout, report):
     decoration = obj("Decoration", children=decor)
 
     level = obj("Level%d" % index, [{
-        "type": "Level", "index": index, "enemyCount": layout["enemyCount"], "moneyReward": layout["moneyReward"],
+        "type": "Level", "index": index, "enemyCount": spec["enemyCount"], "moneyReward": spec["moneyReward"],
         "playerSpawnPoint": ref("Spawns/Player"),
         "enemySpawnPoints": [ref("Spawns/Enemy%d" % e) for e in range(4)],
         "waypointsHolder": ref("Waypoints"),
@@ -767,7 +763,7 @@ def make_level(layout, report):
 
     if report:
         gaps = [v_len(v_sub(lanes["Lane1"][(k + 1) % len(dense)], lanes["Lane1"][k])) for k in range(len(dense))]
-        radii = sorted(set(c[2] for c in layout["corners"]))
+        radii = sorted(set(c[2] for c in spec["corners"]))
         print("Level%d: loop %.0f m, %d waypoints %.1f-%.1f m apart, corner radii %s m, obstacles at %s, "
               "finish at %.0f m, %d decoration points" % (index, length, len(dense), min(gaps), max(gaps), radii,
                                                           ", ".join("%.0f" % s for s in slots), finish_d, len(decor)))
@@ -935,14 +931,18 @@ CHASSIS = [1.8, 0.8, 4.0]
 
 
 # One car body for every agent: the same chassis, mass, engine and driver for all, so races are
-# decided by timing. Agents in the main scene nest it and add their own parts.
+# decided by timing. Agents in the main scene nest it and add their own parts. The engine takes the
+# car from a standstill to its cruising pace (about 57 mph) in about 3 s; the driver's throttle has no
+# random wander, so every car drives off from a stop area in the same time (the obstacles' windows
+# are cut to that time).
 RACE_CAR = obj("RaceCar", [
     {"type": "Rigidbody", "mass": 1200, "drag": 0.05, "angularDrag": 0.5, "centerOfMass": [0, -0.35, 0]},
     {"type": "BoxCollider", "size": CHASSIS},
     {"type": "VehicleController", "topSpeed": 60, "engineTorque": 4100, "brakeTorque": 7000,
      "handbrakeTorque": 9000, "frictionSlip": 2.4, "rollInfluence": 0.05},
     {"type": "CarAIControl", "m_BrakeCondition": "TargetDirectionDifference", "m_CautiousMaxAngle": 80,
-     "m_CautiousSpeedFactor": 0.3, "m_LateralWanderDistance": 1.5, "m_AccelSensitivity": 0.2},
+     "m_CautiousSpeedFactor": 0.3, "m_LateralWanderDistance": 1.5, "m_AccelSensitivity": 0.2,
+     "m_AccelWanderAmount": 0.0},
     {"type": "WaypointProgressTracker"},
     {"type": "BlobShadow", "width": 2.0, "length": 4.3, "heightOffset": -0.88},
 ])
@@ -1005,11 +1005,11 @@ def main():
     write_obstacles()
     write_decor()
     failed = False
-    for layout in LEVELS:
+    for spec in LEVELS:
         try:
-            make_level(layout, args.report)
+            make_level(spec, args.report)
         except ValueError as error:
-            print("Level%d: %s" % (layout["index"], error), file=sys.stderr)
+            print("Level%d: %s" % (spec["index"], error), file=sys.stderr)
             failed = True
     write_cars()
     write("Resources/Prefabs/Agents/RaceCar.json", RACE_CAR)

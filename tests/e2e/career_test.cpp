@@ -115,10 +115,8 @@ TEST(Career, CarefulWinsOftenButNotAlwaysAndIdleNeverWins) {
     EXPECT_EQ(Wins(i), 0) << i.rawRaces;
 }
 
-// The content does not make this hold yet: the obstacles are open too long, so holding all the way
-// (seed 1: 26 wins of 30) beats the careful driver (20 of 30). Enable it with the obstacle tuning
-// that makes recklessness cost races.
-TEST(Career, DISABLED_RecklessWinsLessOftenThanCareful) {
+// Holding all the way is hit at the obstacles and loses races that timing them wins.
+TEST(Career, RecklessWinsLessOftenThanCareful) {
     TempDir careful, reckless;
     Career c = Play("careful", 30, 1, careful.Path());
     Career r = Play("reckless", 30, 1, reckless.Path());
