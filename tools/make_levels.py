@@ -642,9 +642,9 @@ def obstacle_slots(centre, kinds, first, last):
     return chosen
 
 
-def make_level(spec, report):
-    index = spec["index"]
-    dense = pick_waypoints(rounded_polygon(spec["corners"]))
+def make_level(layout, report):
+    index = layout["index"]
+    dense = pick_waypoints(rounded_polygon(layout["corners"]))
 
     lanes = {}
     for tag, offset in LANES:
@@ -684,9 +684,9 @@ def make_level(spec, report):
     spawns = obj("Spawns", children=[obj(n, position=[x, SPAWN_HEIGHT, r3(z)]) for n, x, z in grid])
 
     # --- obstacles on straight road, after the start grid and before the finish
-    slots = obstacle_slots(centre, spec["obstacles"], PLAYER_START + FIRST_OBSTACLE_AFTER, finish_d - 30)
+    slots = obstacle_slots(centre, layout["obstacles"], PLAYER_START + FIRST_OBSTACLE_AFTER, finish_d - 30)
     obstacles = []
-    for k, (name, d) in enumerate(zip(spec["obstacles"], slots)):
+    for k, (name, d) in enumerate(zip(layout["obstacles"], slots)):
         p, h = centre.point(d)
         node = "Obstacle%d_%s" % (k, name)
         obstacles.append(obj(node, template="Prefabs/Obstacles/" + name,
@@ -720,11 +720,11 @@ def make_level(spec, report):
         {"type": "DeathCollider"},
     ], position=[r3((minx + maxx) / 2), -5, r3((minz + maxz) / 2)], layer=12)
     ground = obj("Ground", [box([r3(maxx - minx + 400), 1, r3(maxz - minz + 400)],
-                                 {"color": spec["palette"]["ground"]}, kind="Plane")],
+                                 {"color": layout["palette"]["ground"]}, kind="Plane")],
                  position=[r3((minx + maxx) / 2), -12, r3((minz + maxz) / 2)])
 
     # --- road surface and barriers, built from the middle lane when the level is created
-    pal = spec["palette"]
+    pal = layout["palette"]
     road = obj("Road", [{
         "type": "RoadBuilder", "circuit": ref("Waypoints", "WaypointCircuit"), "roadWidth": ROAD_WIDTH,
         "roadColor": pal["road"], "edgeColor": pal["edge"], "barrierColor": pal["barrier"],
@@ -751,7 +751,7 @@ def make_level(spec, report):
     decoration = obj("Decoration", children=decor)
 
     level = obj("Level%d" % index, [{
-        "type": "Level", "index": index, "enemyCount": spec["enemyCount"], "moneyReward": spec["moneyReward"],
+        "type": "Level", "index": index, "enemyCount": layout["enemyCount"], "moneyReward": layout["moneyReward"],
         "playerSpawnPoint": ref("Spawns/Player"),
         "enemySpawnPoints": [ref("Spawns/Enemy%d" % e) for e in range(4)],
         "waypointsHolder": ref("Waypoints"),
@@ -763,7 +763,7 @@ def make_level(spec, report):
 
     if report:
         gaps = [v_len(v_sub(lanes["Lane1"][(k + 1) % len(dense)], lanes["Lane1"][k])) for k in range(len(dense))]
-        radii = sorted(set(c[2] for c in spec["corners"]))
+        radii = sorted(set(c[2] for c in layout["corners"]))
         print("Level%d: loop %.0f m, %d waypoints %.1f-%.1f m apart, corner radii %s m, obstacles at %s, "
               "finish at %.0f m, %d decoration points" % (index, length, len(dense), min(gaps), max(gaps), radii,
                                                           ", ".join("%.0f" % s for s in slots), finish_d, len(decor)))
@@ -1005,11 +1005,11 @@ def main():
     write_obstacles()
     write_decor()
     failed = False
-    for spec in LEVELS:
+    for layout in LEVELS:
         try:
-            make_level(spec, args.report)
+            make_level(layout, args.report)
         except ValueError as error:
-            print("Level%d: %s" % (spec["index"], error), file=sys.stderr)
+            print("Level%d: %s" % (layout["index"], error), file=sys.stderr)
             failed = True
     write_cars()
     write("Resources/Prefabs/Agents/RaceCar.json", RACE_CAR)
