@@ -556,8 +556,11 @@ LEVELS = [
     },
     {
         "index": 1, "enemyCount": 1, "moneyReward": 35,
-        "corners": [(0, -120, 75), (0, 230, 75), (-150, 230, 75), (-150, -120, 75)],
+        # the first race a player sees: a long opening straight with two obstacles in quick succession,
+        # so the second is already in sight when the first is passed
+        "corners": [(0, -120, 70), (0, 320, 70), (-150, 320, 70), (-150, -120, 70)],
         "obstacles": ["SlidingWall", "RisingGate", "RotatingBar", "SlidingWallFast"],
+        "at": [110, 190],
         "palette": {"road": "#454B5E", "edge": "#FFE066", "barrier": "#2EC4B6", "barrierStripe": "#FFFFFF",
                     "ground": "#9BE15D"},
     },
@@ -599,18 +602,41 @@ LEVELS = [
 ]
 
 
+def straight_at(centre, d):
+    """True when the road runs straight OBSTACLE_CLEAR metres before and after route distance d."""
+    p, h = centre.point(d)
+    for off in range(-OBSTACLE_CLEAR, OBSTACLE_CLEAR + 1, 2):
+        q, hq = centre.point(d + off)
+        if h[0] * hq[0] + h[1] * hq[1] < math.cos(math.radians(1.5)):
+            return False
+    return True
+
+
+def placed_slots(centre, kinds, at, first, last):
+    """A level's own distances for its first obstacles, checked like the spread ones (on straight road
+    between first and last, in route order, at least 60 m apart); the obstacles after them are spread
+    over the rest of the route."""
+    if len(at) > len(kinds):
+        raise ValueError("%d obstacle places for %d obstacles" % (len(at), len(kinds)))
+    for k, d in enumerate(at):
+        if not first <= d <= last:
+            raise ValueError("obstacle place %.0f m is outside %.0f-%.0f m" % (d, first, last))
+        if not straight_at(centre, d):
+            raise ValueError("obstacle place %.0f m is not on straight road" % d)
+        if k and d - at[k - 1] < 60:
+            raise ValueError("obstacle places %.0f and %.0f m are less than 60 m apart" % (at[k - 1], d))
+    rest = kinds[len(at):]
+    spread = obstacle_slots(centre, rest, at[-1] + 60 if at else first, last) if rest else []
+    return [float(d) for d in at] + spread
+
+
 def obstacle_slots(centre, kinds, first, last):
     """Route distances for the obstacles `kinds` (in route order) on straight road between first and
     last, at least 60 m apart, spread as evenly as the straights allow."""
     count = len(kinds)
 
     def straight(d, kind):
-        p, h = centre.point(d)
-        for off in range(-OBSTACLE_CLEAR, OBSTACLE_CLEAR + 1, 2):
-            q, hq = centre.point(d + off)
-            if h[0] * hq[0] + h[1] * hq[1] < math.cos(math.radians(1.5)):
-                return False
-        return True
+        return straight_at(centre, d)
 
     candidates = []
     d = first
@@ -684,7 +710,11 @@ def make_level(layout, report):
     spawns = obj("Spawns", children=[obj(n, position=[x, SPAWN_HEIGHT, r3(z)]) for n, x, z in grid])
 
     # --- obstacles on straight road, after the start grid and before the finish
-    slots = obstacle_slots(centre, layout["obstacles"], PLAYER_START + FIRST_OBSTACLE_AFTER, finish_d - 30)
+    first, last = PLAYER_START + FIRST_OBSTACLE_AFTER, finish_d - 30
+    if "at" in layout:
+        slots = placed_slots(centre, layout["obstacles"], layout["at"], first, last)
+    else:
+        slots = obstacle_slots(centre, layout["obstacles"], first, last)
     obstacles = []
     for k, (name, d) in enumerate(zip(layout["obstacles"], slots)):
         p, h = centre.point(d)
@@ -962,7 +992,6 @@ def write_main_scene():
     path = os.path.join(ASSETS, "Scenes", "Main.json")
     with open(path, encoding="utf-8") as f:
         scene = json.load(f)
-    kept = [o for o in scene.get("objects", []) if o.get("name") not in AGENT_OBJECTS]
 
     agent_refs = lambda n: {"carAiControl": ref(n, "CarAIControl"), "tracker": ref(n, "WaypointProgressTracker"),
                             "rigidbody": ref(n, "Rigidbody")}
@@ -992,7 +1021,21 @@ def write_main_scene():
     }]))
     objects.append(obj("Sun", [{"type": "Light", "color": "#FFF4E0", "intensity": 1.05,
                                 "ambient": [0.5, 0.52, 0.58]}], rotation=[50, -30, 0]))
-    scene["objects"] = kept + objects
+    # the generated objects replace their earlier selves where those stood (so a rewrite with nothing
+    # new leaves the file as it was); objects the scene did not have yet go after the last of them
+    old = scene.get("objects", [])
+    fresh = {o["name"]: o for o in objects}
+    merged, placed = [], set()
+    for o in old:
+        name = o.get("name")
+        if name in fresh:
+            merged.append(fresh[name])
+            placed.add(name)
+        elif name not in AGENT_OBJECTS:
+            merged.append(o)
+    last = max((k for k, o in enumerate(merged) if o.get("name") in placed), default=len(merged) - 1)
+    merged[last + 1:last + 1] = [o for o in objects if o["name"] not in placed]
+    scene["objects"] = merged
     with open(path, "w", encoding="utf-8") as f:
         f.write(json.dumps(scene, indent=1, ensure_ascii=False) + "\n")
 

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ void Error(std::string_view format, Args&&... args) { Format(LogLevel::Error, fo
 
 /// Lines below `level` are not written to standard error (captures still see every line).
 void SetConsoleLevel(LogLevel level);
+/// Game time shown on standard-error lines after the wall-clock time, in microseconds ("[12.340]");
+/// negative: none. The engine sets it every frame, so headless runs read in game seconds.
+void SetGameTime(int64_t micros);
 /// Parses "info", "warning", "error", "off"; false for anything else.
 bool ParseLevel(std::string_view name, LogLevel& out);
 

@@ -104,6 +104,7 @@ Engine::~Engine() {
     services_->renderer.reset();  // GL objects go while the context still exists
     services_.reset();
     g_current = nullptr;
+    log::SetGameTime(-1);
 }
 
 bool Engine::LoadScene(const std::string& resourceOrPath) {
@@ -171,6 +172,7 @@ void Engine::RunFrame() {
     const float delta = static_cast<float>(frameSeconds);
     time_.deltaTime_ = delta;
     time_.gameTime_ = static_cast<double>(gameTimeNs_) * 1e-9;
+    log::SetGameTime(gameTimeNs_ / 1000);
     ++time_.frameCount_;
 
     accumulator_ += frameSeconds;

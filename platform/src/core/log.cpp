@@ -14,6 +14,7 @@ struct LogState {
     std::vector<Capture*> captures;
     std::shared_ptr<spdlog::logger> console;
     LogLevel consoleLevel = LogLevel::Info;
+    std::atomic<int64_t> gameMicros{-1};
 
     LogState() {
         console = spdlog::stderr_color_mt("holdrace");
@@ -47,7 +48,12 @@ void Write(LogLevel level, std::string_view message) {
         c->lines_.push_back({level, std::string(message)});
     }
     if (level >= s.consoleLevel && s.consoleLevel != LogLevel::Off) {
-        s.console->log(ToSpd(level), "{}", message);
+        const int64_t micros = s.gameMicros.load(std::memory_order_relaxed);
+        if (micros < 0) {
+            s.console->log(ToSpd(level), "{}", message);
+        } else {
+            s.console->log(ToSpd(level), "[{}.{:03}] {}", micros / 1'000'000, micros / 1000 % 1000, message);
+        }
     }
 }
 
@@ -56,6 +62,8 @@ void SetConsoleLevel(LogLevel level) {
     std::lock_guard lock(s.mutex);
     s.consoleLevel = level;
 }
+
+void SetGameTime(int64_t micros) { State().gameMicros.store(micros, std::memory_order_relaxed); }
 
 bool ParseLevel(std::string_view name, LogLevel& out) {
     if (name == "info") out = LogLevel::Info;
