@@ -1009,9 +1009,12 @@ def write_main_scene():
                      **agent_refs(name))
         children = [
             obj("Model", template="Prefabs/Cars/Car%d" % rival_models[k]),
+            # the name turns its back to the main camera, so it reads from wherever the camera films it
             obj("Nickname", [{"type": "TextLabel", "text": "", "size": 0.9, "color": "#FFFFFF",
-                              "outlineColor": "#000000", "outlineWidth": 0.12, "faceCamera": True,
-                              "minScreenHeight": 14}], position=[0, 2.1, 0]),
+                              "outlineColor": "#000000", "outlineWidth": 0.12, "faceCamera": False,
+                              "minScreenHeight": 14},
+                             {"type": "LookAtTarget", "lookAtCamera": True, "inverseZ": True}],
+                position=[0, 2.1, 0]),
         ]
         objects.append(car_body(name, 8, [grid[k][0], SPAWN_HEIGHT, grid[k][1]], enemy, rival_lanes[k], children))
         objects.append(obj(name + " Waypoint Target"))

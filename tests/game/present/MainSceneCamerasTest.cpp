@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "CameraController.h"
+#include "LookAtTarget.h"
 #include "PresentFixture.h"
+#include "platform/log.h"
+#include "platform/text.h"
 #include "VirtualCameraCollider.h"
 
 namespace present_test {
@@ -12,6 +15,7 @@ namespace {
 class MainScene : public PresentTest {
 protected:
     void SetUp() override {
+        platform::log::Capture log;
         platform::EngineSettings settings;
         settings.assetsDir = HOLDRACE_TEST_ASSETS;
         settings.headless = true;
@@ -23,6 +27,8 @@ protected:
         brain = Scene().FindObjectOfType<platform::CameraBrain>();
         ASSERT_NE(controller, nullptr);
         ASSERT_NE(brain, nullptr);
+        EXPECT_EQ(log.Texts(platform::LogLevel::Error), std::vector<std::string>{})
+            << "the scene and its level build without an error";
     }
     CameraController* controller = nullptr;
     platform::CameraBrain* brain = nullptr;
@@ -67,6 +73,30 @@ TEST_F(MainScene, TheBrainFilmsTheRaceWithThePlayerCameraAndTheAbilityCamera) {
         Frames(1);
     Frames(1);
     EXPECT_NE(brain->LiveCamera(), controller->ultaVirtualCamera.Get());
+}
+
+TEST_F(MainScene, RivalNamesTurnTheirBacksToTheMainCamera) {
+    // a label is read looking along its +Z, so a name the camera can read points away from it
+    Game().StartGame();
+    Seconds(2.0f);
+    auto* holder = Scene().FindObjectOfType<GameAgentsHolder>();
+    ASSERT_NE(holder, nullptr);
+    int labels = 0;
+    for (const auto& enemy : holder->enemyControls) {
+        platform::TextLabel* label = enemy->nicknameText.Get();
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->faceCamera);
+        const auto* look = label->Object().GetComponent<LookAtTarget>();
+        ASSERT_NE(look, nullptr) << label->Object().Name();
+        EXPECT_EQ(look->target.Get(), &brain->Object());
+        if (!label->Object().ActiveInHierarchy()) continue;  // a rival this level races without
+        const platform::Vector3 away =
+            (label->GetTransform().Position() - brain->GetTransform().Position()).Normalized();
+        // turned in the frame's behaviour pass, before the camera took its step
+        EXPECT_GT(platform::Vector3::Dot(label->GetTransform().Forward(), away), 0.99f);
+        ++labels;
+    }
+    EXPECT_GE(labels, 1);
 }
 
 }  // namespace
