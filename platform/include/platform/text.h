@@ -33,6 +33,10 @@ public:
     /// Lays out UTF-8 `text` (lines split at '\n') with a line height of `pixelHeight`. Characters
     /// the font lacks show as '?'. Lines start at x = 0; `lineWidths` gets each line's width.
     std::vector<Quad> Layout(std::string_view text, float pixelHeight, std::vector<float>* lineWidths = nullptr) const;
+    /// The same into `quads` (cleared first), so a caller that keeps its vectors lays out text every
+    /// frame without allocating.
+    void Layout(std::string_view text, float pixelHeight, std::vector<Quad>& quads,
+                std::vector<float>* lineWidths) const;
     /// Width of the widest line.
     float MeasureWidth(std::string_view text, float pixelHeight) const;
     /// Atlas coordinates of a fully solid texel, for drawing plain rectangles with the text shader.
@@ -57,6 +61,10 @@ public:
 
 private:
     const Glyph* Find(int codepoint) const;
+    /// Walks the laid-out text: quads into `quads` when given, each line's width to `onLine`; returns
+    /// the widest line.
+    template <class OnLine>
+    float Walk(std::string_view text, float pixelHeight, std::vector<Quad>* quads, OnLine&& onLine) const;
     std::vector<Glyph> glyphs_;  // sorted by codepoint
     std::vector<unsigned char> atlas_;
     std::vector<unsigned char> ttf_;

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <span>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -233,6 +234,13 @@ struct Overlay2D::Batch {
     std::vector<Run> runs;
     const Font* font = nullptr;
     float solidU = 0.5f, solidV = 0.5f;
+    std::vector<Font::Quad> quads;  // layout scratch, kept between frames
+    std::vector<float> widths;
+
+    void Clear() {
+        vertices.clear();
+        runs.clear();
+    }
 
     void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c,
               const Texture* texture = nullptr) {
@@ -265,8 +273,9 @@ void Overlay2D::DrawRect(float x, float y, float width, float height, Color colo
 
 void Overlay2D::DrawText(std::string_view text, float x, float y, float pixelHeight, Color color, TextAlign align) {
     if (!batch_->font || pixelHeight <= 0) return;
-    std::vector<float> widths;
-    std::vector<Font::Quad> quads = batch_->font->Layout(text, pixelHeight, &widths);
+    std::vector<Font::Quad>& quads = batch_->quads;
+    std::vector<float>& widths = batch_->widths;
+    batch_->font->Layout(text, pixelHeight, quads, &widths);
     for (const Font::Quad& q : quads) {
         float w = q.line < static_cast<int>(widths.size()) ? widths[q.line] : 0;
         float shift = align == TextAlign::Left ? 0 : align == TextAlign::Center ? -w * 0.5f : -w;
@@ -298,10 +307,30 @@ struct Renderer::Impl {
     struct OverlayEntry {
         OverlayId id;
         int order;
-        std::function<void(Overlay2D&)> draw;
+        std::shared_ptr<std::function<void(Overlay2D&)>> draw;  // shared: a frame's walk holds it cheaply
     };
     std::vector<OverlayEntry> overlays;
     OverlayId nextOverlay = 1;
+
+    // Kept from frame to frame, so that a steady scene is drawn without allocating.
+    struct Batches {
+        std::vector<Batch> list;  // the first `count` are this frame's, in order of first use
+        size_t count = 0;
+        Batch& For(const Mesh* mesh, bool doubleSided);
+        void Clear() {
+            for (size_t i = 0; i < count; ++i) list[i].instances.clear();
+            count = 0;
+        }
+    };
+    Batches opaque, transparent;
+    std::vector<Instance> instanceScratch;
+    std::vector<ParticleInstance> particleScratch;
+    std::vector<TextVertexData> labelVertices;
+    std::vector<Font::Quad> labelQuads;
+    std::vector<float> labelWidths;
+    std::vector<Camera*> cameras;
+    std::vector<std::shared_ptr<std::function<void(Overlay2D&)>>> overlayWalk;
+    Overlay2D::Batch overlayBatch;
 
     FrameStats stats;
     Clock::time_point lastPresent{};
@@ -314,7 +343,7 @@ struct Renderer::Impl {
     void DropUnusedMeshes();
     void RenderView(Scene& scene, const View& view, const Camera* camera);
     void DrawSky(const View& view);
-    void DrawBatches(const View& view, std::vector<Batch>& batches, bool transparent);
+    void DrawBatches(const View& view, Batches& batches, bool transparent);
     void DrawShadows(Scene& scene, const View& view);
     void DrawParticles(Scene& scene, const View& view);
     void DrawLabels(Scene& scene, const View& view);
@@ -322,6 +351,18 @@ struct Renderer::Impl {
                           const std::vector<Overlay2D::Batch::Run>* runs = nullptr);
     void DrawOverlays();
 };
+
+Batch& Renderer::Impl::Batches::For(const Mesh* mesh, bool doubleSided) {
+    // a scene has a few dozen meshes at most: a walk over this frame's batches beats a map's upkeep
+    for (size_t i = 0; i < count; ++i)
+        if (list[i].mesh == mesh) return list[i];
+    if (count == list.size()) list.emplace_back();
+    Batch& b = list[count++];
+    b.mesh = mesh;
+    b.doubleSided = doubleSided;
+    b.instances.clear();
+    return b;
+}
 
 Renderer::Impl::~Impl() {
     if (!device) return;
@@ -533,13 +574,12 @@ void Renderer::Impl::DrawSky(const View& view) {
     ++stats.triangles;
 }
 
-void Renderer::Impl::DrawBatches(const View& view, std::vector<Batch>& batches, bool transparent) {
-    if (batches.empty()) return;
+void Renderer::Impl::DrawBatches(const View& view, Batches& drawn, bool transparent) {
+    if (drawn.count == 0) return;
     const gl::Functions& f = F();
-    size_t total = 0;
-    for (const Batch& b : batches) total += b.instances.size();
-    std::vector<Instance> all;
-    all.reserve(total);
+    const std::span<const Batch> batches(drawn.list.data(), drawn.count);
+    std::vector<Instance>& all = instanceScratch;
+    all.clear();
     for (const Batch& b : batches) all.insert(all.end(), b.instances.begin(), b.instances.end());
     f.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     f.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(), GL_STREAM_DRAW);
@@ -586,9 +626,11 @@ void Renderer::Impl::DrawBatches(const View& view, std::vector<Batch>& batches, 
 }
 
 void Renderer::Impl::DrawShadows(Scene& scene, const View& view) {
-    std::vector<Instance> blobs;
-    for (BlobShadow* s : scene.FindObjectsOfType<BlobShadow>()) {
-        if (!Visible(*s, view.cullingMask) || s->opacity <= 0) continue;
+    std::vector<Instance>& blobs = instanceScratch;
+    blobs.clear();
+    scene.ForEachObjectOfType<BlobShadow>([&](BlobShadow& shadowed) {
+        const BlobShadow* s = &shadowed;
+        if (!Visible(*s, view.cullingMask) || s->opacity <= 0) return;
         const Transform& t = s->GetTransform();
         Vector3 forward = t.Forward();
         forward.y = 0;
@@ -599,7 +641,7 @@ void Renderer::Impl::DrawShadows(Scene& scene, const View& view) {
         Material m;
         m.color = Color(0, 0, 0, std::clamp(s->opacity, 0.0f, 1.0f));
         blobs.push_back(MakeInstance(model, m));
-    }
+    });
     if (blobs.empty()) return;
     const gl::Functions& f = F();
     auto plane = Mesh::Primitive(MeshKind::Plane);
@@ -634,9 +676,11 @@ void Renderer::Impl::DrawShadows(Scene& scene, const View& view) {
 }
 
 void Renderer::Impl::DrawParticles(Scene& scene, const View& view) {
-    std::vector<ParticleInstance> all;
-    for (ParticleSystem* ps : scene.FindObjectsOfType<ParticleSystem>()) {
-        if (!Visible(*ps, view.cullingMask)) continue;
+    std::vector<ParticleInstance>& all = particleScratch;
+    all.clear();
+    scene.ForEachObjectOfType<ParticleSystem>([&](ParticleSystem& system) {
+        const ParticleSystem* ps = &system;
+        if (!Visible(*ps, view.cullingMask)) return;
         const Transform& t = ps->GetTransform();
         for (const Particle& p : ps->Particles()) {
             Vector3 at = ps->worldSpace ? p.position : t.TransformPoint(p.position);
@@ -648,7 +692,7 @@ void Renderer::Impl::DrawParticles(Scene& scene, const View& view) {
             Put(in.color, ps->ColorOf(p));
             all.push_back(in);
         }
-    }
+    });
     stats.particles += static_cast<int>(all.size());
     if (all.empty()) return;
     const gl::Functions& f = F();
@@ -674,11 +718,13 @@ void Renderer::Impl::DrawParticles(Scene& scene, const View& view) {
 void Renderer::Impl::DrawLabels(Scene& scene, const View& view) {
     if (!font) return;
     constexpr float LayoutHeight = 48.0f;  // layout in pixels of this height, then scale to metres
-    std::vector<TextVertexData> vertices;
+    std::vector<TextVertexData>& vertices = labelVertices;
+    vertices.clear();
     const Vector3 cameraForward = view.rotation * Vector3::Forward();
     const float tanHalf = std::tan(view.fieldOfView * 0.5f * Deg2Rad);
-    for (TextLabel* label : scene.FindObjectsOfType<TextLabel>()) {
-        if (label->text.empty() || label->size <= 0 || !Visible(*label, view.cullingMask)) continue;
+    scene.ForEachObjectOfType<TextLabel>([&](TextLabel& drawn) {
+        const TextLabel* label = &drawn;
+        if (label->text.empty() || label->size <= 0 || !Visible(*label, view.cullingMask)) return;
         const Transform& t = label->GetTransform();
         const Vector3 at = t.Position();
         float metresPerPixel = label->size / LayoutHeight;
@@ -691,8 +737,9 @@ void Renderer::Impl::DrawLabels(Scene& scene, const View& view) {
         }
         const Quaternion rotation = label->DrawRotation(view.rotation);
         const Vector3 right = rotation * Vector3::Right(), up = rotation * Vector3::Up();
-        std::vector<float> widths;
-        std::vector<Font::Quad> quads = font->Layout(label->text, LayoutHeight, &widths);
+        std::vector<float>& widths = labelWidths;
+        std::vector<Font::Quad>& quads = labelQuads;
+        font->Layout(label->text, LayoutHeight, quads, &widths);
         const float blockHeight = LayoutHeight * static_cast<float>(widths.size());
         const float outline = std::clamp(label->outlineWidth * LayoutHeight * font->AtlasSpread(), 0.0f, 0.45f);
         for (const Font::Quad& q : quads) {
@@ -718,7 +765,7 @@ void Renderer::Impl::DrawLabels(Scene& scene, const View& view) {
             corner(q.x0, q.y1, q.u0, q.v1);
         }
         ++stats.labels;
-    }
+    });
     const gl::Functions& f = F();
     f.Enable(GL_DEPTH_TEST);
     f.DepthMask(GL_FALSE);
@@ -753,9 +800,11 @@ void Renderer::Impl::DrawTextVertices(const std::vector<TextVertexData>& vertice
     f.Enable(GL_BLEND);
     f.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     f.Disable(GL_CULL_FACE);
-    const std::vector<Overlay2D::Batch::Run> single = {{nullptr, 0, vertices.size()}};
+    const Overlay2D::Batch::Run single[] = {{nullptr, 0, vertices.size()}};
+    const std::span<const Overlay2D::Batch::Run> drawn =
+        runs ? std::span<const Overlay2D::Batch::Run>(*runs) : std::span<const Overlay2D::Batch::Run>(single);
     const GLint image = text.Uniform("uImage");
-    for (const auto& run : runs ? *runs : single) {
+    for (const auto& run : drawn) {
         const Texture* t = run.texture;
         if (t && t->Internals().device != device) continue;  // made by another renderer
         f.BindTexture(GL_TEXTURE_2D, t ? t->Internals().texture : atlas);
@@ -800,30 +849,23 @@ void Renderer::Impl::RenderView(Scene& scene, const View& view, const Camera* ca
     f.Uniform3f(mesh.Uniform("uFog"), settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
 
     // One batch per mesh: every box of the scene is one instanced draw, whatever its colour.
-    std::unordered_map<uint64_t, size_t> opaqueIndex, transparentIndex;
-    std::vector<Batch> opaque, transparent;
-    for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
-        if (!Visible(*r, view.cullingMask)) continue;
+    opaque.Clear();
+    transparent.Clear();
+    scene.ForEachObjectOfType<MeshRenderer>([&](MeshRenderer& drawn) {
+        const MeshRenderer* r = &drawn;
+        if (!Visible(*r, view.cullingMask)) return;
         std::shared_ptr<const Mesh> m = r->ResolvedMesh();
-        if (!m || m->TriangleCount() == 0) continue;
+        if (!m || m->TriangleCount() == 0) return;
         Upload(m);
         const Transform& t = r->GetTransform();
         glm::mat4 model = PoseMatrix(t.Position(), t.Rotation()) * glm::scale(glm::mat4(1.0f), ToGlm(t.LossyScale())) *
                           glm::translate(glm::mat4(1.0f), ToGlm(r->center)) *
                           glm::scale(glm::mat4(1.0f), ToGlm(r->size));
         bool seeThrough = r->material.color.a < 0.999f;
-        auto& index = seeThrough ? transparentIndex : opaqueIndex;
-        auto& batches = seeThrough ? transparent : opaque;
-        auto [it, added] = index.emplace(m->Id(), batches.size());
-        if (added) {
-            Batch b;
-            b.mesh = m.get();
-            // Generated meshes (roads) are drawn from both sides: a winding slip must not hide a road.
-            b.doubleSided = r->kind == MeshKind::Custom;
-            batches.push_back(std::move(b));
-        }
-        batches[it->second].instances.push_back(MakeInstance(model, r->material));
-    }
+        // Generated meshes (roads) are drawn from both sides: a winding slip must not hide a road.
+        Batch& batch = (seeThrough ? transparent : opaque).For(m.get(), r->kind == MeshKind::Custom);
+        batch.instances.push_back(MakeInstance(model, r->material));
+    });
     DrawBatches(view, opaque, false);
     DrawShadows(scene, view);
     DrawBatches(view, transparent, true);
@@ -833,23 +875,28 @@ void Renderer::Impl::RenderView(Scene& scene, const View& view, const Camera* ca
 
 void Renderer::Impl::DrawOverlays() {
     const int width = window->Width(), height = window->Height();
-    Overlay2D::Batch batch;
+    Overlay2D::Batch& batch = overlayBatch;
+    batch.Clear();
     batch.font = font.get();
     batch.solidU = solidU;
     batch.solidV = solidV;
     Overlay2D overlay(batch, width, height);
-    // Callbacks run on a copy, so one that removes an overlay cannot break the walk.
-    auto entries = overlays;
-    for (auto& e : entries) {
+    // Callbacks run from a list of their own, so one that adds or removes an overlay cannot break the walk.
+    overlayWalk.clear();
+    for (const OverlayEntry& e : overlays) overlayWalk.push_back(e.draw);
+    for (const auto& draw : overlayWalk) {
         try {
-            e.draw(overlay);
+            (*draw)(overlay);
         } catch (const std::exception& ex) {
             log::Error("[Renderer] an overlay failed: {0}", ex.what());
         }
     }
+    overlayWalk.clear();  // an overlay removed during the walk is let go now
     if (window->FrameOverlayVisible()) {
-        std::string line = fmt::format("{:.1f} ms frame  {:.1f} ms render  {} draws  {} tris", stats.frameMs,
-                                       stats.renderCpuMs, stats.drawCalls, stats.triangles);
+        char buffer[128];
+        const auto written = fmt::format_to_n(buffer, sizeof buffer, "{:.1f} ms frame  {:.1f} ms render  {} draws  {} tris",
+                                              stats.frameMs, stats.renderCpuMs, stats.drawCalls, stats.triangles);
+        const std::string_view line(buffer, std::min(written.size, sizeof buffer));
         float w = overlay.MeasureText(line, 18) + 16;
         overlay.DrawRect(4, 4, w, 28, Color(0, 0, 0, 0.6f));
         overlay.DrawText(line, 12, 9, 18, Color::White());
@@ -903,8 +950,13 @@ void Renderer::Render(Scene& scene) {
     r.stats.frameMs = frameMs;
     r.DropUnusedMeshes();
 
-    std::vector<Camera*> cameras = scene.FindObjectsOfType<Camera>();
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::vector<Camera*>& cameras = r.cameras;
+    cameras.clear();
+    scene.ForEachObjectOfType<Camera>([&](Camera& c) { cameras.push_back(&c); });
+    // insertion sort: stable, and unlike std::stable_sort it never asks for a buffer
+    for (size_t i = 1; i < cameras.size(); ++i)
+        for (size_t j = i; j > 0 && cameras[j]->depth < cameras[j - 1]->depth; --j)
+            std::swap(cameras[j], cameras[j - 1]);
     bool screenDrawn = false;
     for (Camera* c : cameras) {
         RenderTarget* target = c->targetTexture.get();
@@ -1016,7 +1068,8 @@ Renderer::OverlayId Renderer::AddOverlay(std::function<void(Overlay2D&)> draw, i
     auto& list = impl_->overlays;
     auto at = std::upper_bound(list.begin(), list.end(), order,
                                [](int o, const Impl::OverlayEntry& e) { return o < e.order; });
-    list.insert(at, Impl::OverlayEntry{id, order, std::move(draw)});
+    auto shared = std::make_shared<std::function<void(Overlay2D&)>>(std::move(draw));
+    list.insert(at, Impl::OverlayEntry{id, order, std::move(shared)});
     return id;
 }
 

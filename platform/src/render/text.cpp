@@ -40,36 +40,36 @@ std::vector<int> BakedCodepoints() {
 
 }  // namespace
 
+namespace {
+
+// The code point that starts at s[i], moving i past it; malformed bytes give U+FFFD one byte at a time.
+int NextCodepoint(std::string_view s, size_t& i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    int cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < len; ++k) {
+        auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc >> 6) != 0x2) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += len;
+    return cp;
+}
+
+}  // namespace
+
 std::vector<int> DecodeUtf8(std::string_view s) {
     std::vector<int> out;
     out.reserve(s.size());
     size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        int cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 0x2) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += len;
-    }
+    while (i < s.size()) out.push_back(NextCodepoint(s, i));
     return out;
 }
 
@@ -186,17 +186,19 @@ void Font::SolidTexel(float& u, float& v) const {
     v = solidV_;
 }
 
-std::vector<Font::Quad> Font::Layout(std::string_view text, float pixelHeight, std::vector<float>* lineWidths) const {
-    std::vector<Quad> quads;
-    if (lineWidths) lineWidths->clear();
+template <class OnLine>
+float Font::Walk(std::string_view text, float pixelHeight, std::vector<Quad>* quads, OnLine&& onLine) const {
+    if (quads) quads->clear();
     const float k = pixelHeight / bakedHeight_;
     const auto* info = static_cast<const stbtt_fontinfo*>(info_.get());
     const float kernScale = stbtt_ScaleForPixelHeight(info, pixelHeight);
-    float penX = 0, baseline = ascent_ * k;
+    float penX = 0, baseline = ascent_ * k, widest = 0;
     int previous = 0, line = 0;
-    for (int cp : DecodeUtf8(text)) {
+    for (size_t i = 0; i < text.size();) {
+        const int cp = NextCodepoint(text, i);
         if (cp == '\n') {
-            if (lineWidths) lineWidths->push_back(penX);
+            onLine(penX);
+            widest = std::max(widest, penX);
             penX = 0;
             baseline += pixelHeight + lineGap_ * k;
             previous = 0;
@@ -207,7 +209,7 @@ std::vector<Font::Quad> Font::Layout(std::string_view text, float pixelHeight, s
         if (!g) continue;
         if (previous)
             penX += static_cast<float>(stbtt_GetCodepointKernAdvance(info, previous, g->codepoint)) * kernScale;
-        if (g->width > 0) {
+        if (quads && g->width > 0) {
             Quad q;
             q.x0 = penX + g->xOffset * k;
             q.y0 = baseline + g->yOffset * k;
@@ -218,19 +220,31 @@ std::vector<Font::Quad> Font::Layout(std::string_view text, float pixelHeight, s
             q.u1 = g->u1;
             q.v1 = g->v1;
             q.line = line;
-            quads.push_back(q);
+            quads->push_back(q);
         }
         penX += g->advance * k;
         previous = g->codepoint;
     }
-    if (lineWidths) lineWidths->push_back(penX);
+    onLine(penX);
+    return std::max(widest, penX);
+}
+
+std::vector<Font::Quad> Font::Layout(std::string_view text, float pixelHeight, std::vector<float>* lineWidths) const {
+    std::vector<Quad> quads;
+    Layout(text, pixelHeight, quads, lineWidths);
     return quads;
 }
 
+void Font::Layout(std::string_view text, float pixelHeight, std::vector<Quad>& quads,
+                  std::vector<float>* lineWidths) const {
+    if (lineWidths) lineWidths->clear();
+    Walk(text, pixelHeight, &quads, [&](float width) {
+        if (lineWidths) lineWidths->push_back(width);
+    });
+}
+
 float Font::MeasureWidth(std::string_view text, float pixelHeight) const {
-    std::vector<float> widths;
-    Layout(text, pixelHeight, &widths);
-    return widths.empty() ? 0.0f : *std::max_element(widths.begin(), widths.end());
+    return Walk(text, pixelHeight, nullptr, [](float) {});
 }
 
 Quaternion TextLabel::DrawRotation(Quaternion cameraRotation) const {

@@ -148,6 +148,14 @@ TEST_F(RendererTest, BatchesMeshesByShapeWhateverTheirColours) {
     EXPECT_EQ(stats.drawCalls, 3);  // the sky, all boxes, all spheres
     EXPECT_EQ(stats.meshInstances, 50);
     EXPECT_GT(stats.renderCpuMs, 0.0);
+
+    // the next frame keeps nothing of this one's batches: the trees gone, the cylinder shown
+    for (auto* tree : scene.FindObjectsOfType<MeshRenderer>())
+        if (tree->kind == MeshKind::Sphere) tree->Object().SetActive(false);
+    hidden.Object().SetActive(true);
+    renderer_->Render(scene);
+    EXPECT_EQ(renderer_->LastFrame().drawCalls, 3);  // the sky, the boxes, the cylinder
+    EXPECT_EQ(renderer_->LastFrame().meshInstances, 41);
 }
 
 TEST_F(RendererTest, DrawsIntoARenderTargetAndDumpsIt) {
