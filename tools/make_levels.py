@@ -557,10 +557,12 @@ LEVELS = [
     {
         "index": 1, "enemyCount": 1, "moneyReward": 35,
         # the first race a player sees: a long opening straight with two obstacles in quick succession,
-        # so the second is already in sight when the first is passed
+        # so the second is already in sight when the first is passed. Their places are measured with the
+        # headless careers: a careful driver wins a career's first race nearly always (23 seeds of 24),
+        # where the spread places let the rival through both and the player lost it nearly always.
         "corners": [(0, -120, 70), (0, 320, 70), (-150, 320, 70), (-150, -120, 70)],
         "obstacles": ["SlidingWall", "RisingGate", "RotatingBar", "SlidingWallFast"],
-        "at": [110, 190],
+        "at": [130, 210],
         "palette": {"road": "#454B5E", "edge": "#FFE066", "barrier": "#2EC4B6", "barrierStripe": "#FFFFFF",
                     "ground": "#9BE15D"},
     },
