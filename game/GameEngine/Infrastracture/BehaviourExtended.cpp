@@ -1,8 +1,5 @@
 #include "GameEngine/Infrastracture/BehaviourExtended.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "GameEngine/Gameplay/BaseInitManager.h"
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 
@@ -57,25 +54,7 @@ State BehaviourExtended::GameState() const {
 }
 
 void BehaviourExtended::OnGameStateChanged() {
-    switch (GameState()) {
-        case State::None:
-            break;
-        case State::Idle:
-            OnGameIdle();
-            break;
-        case State::Start:
-            OnGameStarted();
-            break;
-        case State::GameOver:
-            OnGameOver();
-            break;
-        case State::LevelPass:
-            OnLevelPassed();
-            break;
-        default:
-            throw std::out_of_range("[BehaviourExtended::OnGameStateChanged] game state " +
-                                    std::to_string(static_cast<int32_t>(GameState())) + " is out of range");
-    }
+    RunStateHook(GameState(), "BehaviourExtended::OnGameStateChanged");
 }
 
 }  // namespace GameEngine::Infrastracture

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GameEngine/Gameplay/BaseGameManager.h"
+#include "GameEngine/Gameplay/GameStateHooks.h"
 #include "GameEngine/Gameplay/State.h"
 #include "platform/handle.h"
 #include "platform/scene.h"
@@ -17,7 +18,7 @@ namespace GameEngine::Infrastracture {
 /// change the specific hook runs in the first pass of the notification and OnStateChanged in the second
 /// (see BaseGameManager). Destroying the behaviour removes both listeners. A behaviour that never
 /// reaches its first frame (an object that stays inactive) never becomes ready.
-class BehaviourExtended : public platform::Behaviour {
+class BehaviourExtended : public platform::Behaviour, protected Gameplay::GameStateHooks {
   public:
     ~BehaviourExtended() override;
 
@@ -36,10 +37,6 @@ class BehaviourExtended : public platform::Behaviour {
     /// the first state hook).
     virtual void OnSystemReady();
     virtual void OnStateChanged(Gameplay::State newState) { (void)newState; }
-    virtual void OnGameIdle() {}
-    virtual void OnGameStarted() {}
-    virtual void OnGameOver() {}
-    virtual void OnLevelPassed() {}
 
     /// Removes the two game-state listeners; nothing when the behaviour is not ready. IsReady stays.
     void RemoveAllListeners();

@@ -1,8 +1,5 @@
 #include "GameEngine/Infrastracture/Singletons/SingletonWithGameState.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 
 namespace GameEngine::Infrastracture::Singletons {
@@ -32,25 +29,7 @@ State SingletonWithGameState::GameState() const {
 }
 
 void SingletonWithGameState::OnGameStateChanged() {
-    switch (GameState()) {
-        case State::None:
-            break;
-        case State::Idle:
-            OnGameIdle();
-            break;
-        case State::Start:
-            OnGameStarted();
-            break;
-        case State::GameOver:
-            OnGameOver();
-            break;
-        case State::LevelPass:
-            OnLevelPassed();
-            break;
-        default:
-            throw std::out_of_range("[SingletonWithGameState::OnGameStateChanged] game state " +
-                                    std::to_string(static_cast<int32_t>(GameState())) + " is out of range");
-    }
+    RunStateHook(GameState(), "SingletonWithGameState::OnGameStateChanged");
     OnStateChanged(GameState());
 }
 

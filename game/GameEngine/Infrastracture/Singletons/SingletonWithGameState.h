@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GameEngine/Gameplay/BaseGameManager.h"
+#include "GameEngine/Gameplay/GameStateHooks.h"
 #include "GameEngine/Gameplay/State.h"
 #include "GameEngine/Infrastracture/Singletons/Singleton.h"
 #include "platform/handle.h"
@@ -15,7 +16,7 @@ namespace GameEngine::Infrastracture::Singletons {
 /// then OnStateChanged with the state read again after the specific hook returned. A state outside the
 /// enumeration throws std::out_of_range. The listener stays for the singleton's life and is removed when
 /// it is destroyed.
-class SingletonWithGameState : public Singleton {
+class SingletonWithGameState : public Singleton, protected Gameplay::GameStateHooks {
   public:
     ~SingletonWithGameState() override;
 
@@ -31,10 +32,6 @@ class SingletonWithGameState : public Singleton {
     Gameplay::State GameState() const;
 
     virtual void OnStateChanged(Gameplay::State state) { (void)state; }
-    virtual void OnGameIdle() {}
-    virtual void OnGameStarted() {}
-    virtual void OnGameOver() {}
-    virtual void OnLevelPassed() {}
 
     platform::Handle<Gameplay::BaseGameManager> gameManager;
 
