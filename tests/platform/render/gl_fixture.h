@@ -28,7 +28,9 @@ struct Image {
 
     /// Empty (width 0) when the file cannot be read.
     static Image Load(const std::string& path);
+    /// The pixel at (x, y); (-1, -1, -1), which matches no colour, outside the image.
     Rgb At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
         const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
         return {p[0], p[1], p[2]};
     }
@@ -48,9 +50,15 @@ inline ::testing::AssertionResult Near(Rgb actual, Rgb expected, int tolerance =
                                          << ") within " << tolerance;
 }
 
-/// Output folder for images the tests write (kept for a look after the run).
+/// Output folder for the images the running test writes (kept for a look after the run): one folder
+/// per test, so tests running side by side in their own processes never share a file.
 inline std::filesystem::path OutputDir() {
-    auto dir = std::filesystem::temp_directory_path() / "holdrace-render-tests";
+    std::string name = "unnamed";
+    if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+    }
+    auto dir = std::filesystem::temp_directory_path() / "holdrace-render-tests" / name;
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -80,7 +88,10 @@ protected:
         std::string path = (OutputDir() / (name + ".png")).string();
         EXPECT_TRUE(renderer_->SaveScreenshot(path));
         renderer_->Present();
-        return Image::Load(path);
+        Image img = Image::Load(path);
+        EXPECT_EQ(img.width, window_->Width()) << path;
+        EXPECT_EQ(img.height, window_->Height()) << path;
+        return img;
     }
 
     std::unique_ptr<Window> window_;
