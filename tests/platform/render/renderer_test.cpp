@@ -458,6 +458,20 @@ TEST_F(RendererTest, BlobShadowsDarkenTheGroundUnderTheirObject) {
     EXPECT_TRUE(Near(img.At(x, y), {255, 255, 255})) << "clear ground beyond its length";
 }
 
+TEST_F(RendererTest, FrameTimeOverlayShowsWhileSwitchedOn) {
+    if (!Font::Default()) GTEST_SKIP() << "DejaVuSans-Bold is not installed";
+    Scene scene;
+    scene.CreateObject("Camera").AddComponent<Camera>();
+    Image off = Shoot(scene, "without_overlay");
+    EXPECT_EQ(CountNear(off, 4, 4, 90, 32, {255, 255, 255}, 40), 0);
+
+    window_->SetFrameOverlayVisible(true);
+    Image on = Shoot(scene, "with_overlay");
+    EXPECT_FALSE(Near(on.At(6, 30), off.At(6, 30), 20)) << "a dark box behind the figures";
+    EXPECT_TRUE(Near(on.At(6, 50), off.At(6, 50))) << "and nothing below it";
+    EXPECT_GT(CountNear(on, 4, 4, 90, 32, {255, 255, 255}, 40), 20) << "white figures";
+}
+
 TEST_F(RendererTest, WithoutACameraShowsTheSkyLevel) {
     Scene scene;
     Image img = Shoot(scene, "no_camera");
