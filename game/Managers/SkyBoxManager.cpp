@@ -23,20 +23,18 @@ namespace {
 /// One colour transition of the sky, advanced one step per frame by the task scheduler.
 class SkyTransitionTask final : public platform::ITask {
 public:
-    using ColorSource = std::function<std::shared_ptr<SkyBoxColorData>()>;
-
-    SkyTransitionTask(SkyBoxManager& manager, ColorSource toColor, float speed, bool ignoreIntensity)
-        : _manager(manager), _toColor(std::move(toColor)), _speed(speed), _ignoreIntensity(ignoreIntensity) {}
+    SkyTransitionTask(SkyBoxManager& manager, std::shared_ptr<SkyBoxColorData> toColor, float speed,
+                      bool ignoreIntensity)
+        : _manager(manager), _to(std::move(toColor)), _speed(speed), _ignoreIntensity(ignoreIntensity) {}
 
     bool MoveNext() override {
         if (!_started) {
-            // The start and the target are taken when the task first runs, not when it is made, so a
-            // task queued behind another starts where that one left the sky.
+            // The start is taken when the task first runs, not when it is made, so a task queued behind
+            // another starts where that one left the sky.
             _started = true;
             _t = 0;
             const std::shared_ptr<SkyBoxColorData>& last = _manager.LastColorData();
             _from = last ? last->Clone() : _manager.Data()->defaultColor;
-            _to = _toColor ? _toColor() : nullptr;
             if (!_to) {
                 platform::log::Error("[SkyBoxManager::SetSkyBoxColorSmoothly] no colour set to go to");
                 return false;
@@ -61,13 +59,12 @@ public:
 
 private:
     SkyBoxManager& _manager;  // the task is run with the manager as its owner, so it never outlives it
-    ColorSource _toColor;
+    std::shared_ptr<SkyBoxColorData> _to;
     float _speed;
     bool _ignoreIntensity;
     bool _started = false;
     float _t = 0;
     std::shared_ptr<SkyBoxColorData> _from;
-    std::shared_ptr<SkyBoxColorData> _to;
 };
 
 platform::TaskScheduler* Scheduler(const char* operation) {
@@ -179,11 +176,6 @@ void SkyBoxManager::SetSkyIntensity(float intensity) {
 
 std::shared_ptr<platform::ITask> SkyBoxManager::SetSkyBoxColorSmoothly(
     std::shared_ptr<SkyBoxColorData> toColor, float speed, bool ignoreIntensity) {
-    return Transition([toColor = std::move(toColor)] { return toColor; }, speed, ignoreIntensity);
-}
-
-std::shared_ptr<platform::ITask> SkyBoxManager::Transition(ColorSource toColor, float speed,
-                                                           bool ignoreIntensity) {
     if (!(speed > 0))
         platform::log::Error(
             "[SkyBoxManager::SetSkyBoxColorSmoothly] speed {0} is not above 0; the sky goes "
@@ -195,14 +187,9 @@ std::shared_ptr<platform::ITask> SkyBoxManager::Transition(ColorSource toColor, 
 std::shared_ptr<platform::TaskCollection> SkyBoxManager::SetFailColor() {
     _serialTaskCollection = std::make_shared<platform::TaskCollection>();
     _serialTaskCollection->Add(SetSkyBoxColorSmoothly(_data->failColor, 10, true));
-    _serialTaskCollection->Add(Transition([this] { return ColorForAbilityState(); }, 2, true));
+    // back to the default colours, also while the ability is on
+    _serialTaskCollection->Add(SetSkyBoxColorSmoothly(_data->defaultColor, 2, true));
     return _serialTaskCollection;
-}
-
-std::shared_ptr<SkyBoxColorData> SkyBoxManager::ColorForAbilityState() const {
-    const UltimateAbilityManager* ulta = _ultimateAbilityManager.Get();
-    const bool active = ulta && ulta->pd.currentState.Get() == UltimateAbilityState::Activated;
-    return active ? _data->ultaColor : _data->defaultColor;
 }
 
 }  // namespace Managers

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "GameEngine/Infrastracture/Interfaces/IQuit.h"
@@ -65,10 +64,8 @@ public:
     /// frame. A `speed` that is not above 0 is logged and the task goes straight to `toColor`.
     std::shared_ptr<platform::ITask> SetSkyBoxColorSmoothly(std::shared_ptr<SkyBoxColorData> toColor,
                                                             float speed, bool ignoreIntensity);
-    /// The crash flash: to red in about 0.1 s, then back in about 0.5 s, "_Intensity" untouched. The way
-    /// back goes to the set of the ability phase at the moment it begins (the ability set while the
-    /// ability is active, the default set otherwise), so a hit during the ability does not leave the
-    /// sky on the wrong colours.
+    /// The crash flash: to red in about 0.1 s, then back to the default set in about 0.5 s, also while
+    /// the ability is active; "_Intensity" untouched.
     std::shared_ptr<platform::TaskCollection> SetFailColor();
 
     /// The colour sets; present from the init hook on.
@@ -84,10 +81,6 @@ protected:
     void OnGameIdle() override;
 
 private:
-    using ColorSource = std::function<std::shared_ptr<SkyBoxColorData>()>;
-    std::shared_ptr<platform::ITask> Transition(ColorSource toColor, float speed, bool ignoreIntensity);
-    /// The set that belongs to the current ability phase.
-    std::shared_ptr<SkyBoxColorData> ColorForAbilityState() const;
     void RemoveListeners();
 
     std::unique_ptr<SkyBoxManagerSettingsData> _data;

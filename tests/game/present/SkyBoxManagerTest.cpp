@@ -204,7 +204,7 @@ TEST_F(SkyBox, ARivalHitLeavesTheSkyAlone) {
     EXPECT_EQ(engine->Tasks().RunningCount(), running);
 }
 
-TEST_F(SkyBox, AHitDuringTheAbilityReturnsToTheAbilityColours) {
+TEST_F(SkyBox, AHitDuringTheAbilityStillEndsOnTheDefaultColours) {
     Boot();
     Gameplay::PlayerControl& player = AddPlayer();
     RunUntilIdle();
@@ -213,9 +213,10 @@ TEST_F(SkyBox, AHitDuringTheAbilityReturnsToTheAbilityColours) {
 
     Game().ResetAgent(player);  // the car fell off the road while the ability was on
     ASSERT_TRUE(SecondsUntilSky(*Sky().Data()->failColor, 0.2f).has_value());
-    EXPECT_TRUE(SecondsUntilSky(UltaSet(), 0.6f).has_value()) << "the sky still tells the ability is on";
+    EXPECT_TRUE(SecondsUntilSky(DefaultSet(), 0.6f).has_value());
     Seconds(0.3f);
-    EXPECT_EQ(SkyColors::Now(), SkyColors::Of(UltaSet()));
+    EXPECT_EQ(SkyColors::Now(), SkyColors::Of(DefaultSet()));
+    EXPECT_EQ(Ulta().pd.currentState.Get(), UltimateAbilityState::Activated) << "the ability itself is still on";
 }
 
 TEST_F(SkyBox, QuittingLeavesTheSharedMaterialOnTheDefaultColours) {
