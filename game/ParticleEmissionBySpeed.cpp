@@ -33,10 +33,12 @@ void ParticleEmissionBySpeed::OnFrame() {
     }
     const float ratio = car->CurrentSpeed() / topSpeed;
     const float count = ratio * (emission.maximum - emission.minimum) * 2;
-    // Cut toward zero; a count beyond what an int holds (absurd content) is held at the largest one.
+    // Cut toward zero; a count beyond what an int holds (absurd content) is held at the largest one,
+    // and a speed that is not a number shows none.
     constexpr float Largest = static_cast<float>(std::numeric_limits<int>::max() / 2);
-    effect->maxParticles =
-        std::isfinite(count) && count < Largest ? static_cast<int>(count) : static_cast<int>(Largest);
+    effect->maxParticles = std::isnan(count)   ? 0
+                           : count < Largest ? static_cast<int>(count)
+                                             : static_cast<int>(Largest);
 }
 
 HOLDRACE_RECORD(FloatRange, "FloatRange") {
