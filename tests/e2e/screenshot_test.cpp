@@ -1,0 +1,78 @@
+// The game filmed in an offscreen window: the first race of a new career, photographed by the game
+// itself eight seconds in, shows the sky, the road, an obstacle and the cars from the follow camera.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+using testsupport::RunProcess;
+using testsupport::TempDir;
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+
+    static Picture Load(const std::string& path) {
+        Picture p;
+        int channels = 0;
+        if (unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3)) {
+            p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
+            stbi_image_free(data);
+        }
+        return p;
+    }
+    /// Pixels of the rows [y0, y1) whose colour passes `test(r, g, b)`.
+    int Count(int y0, int y1, const std::function<bool(int, int, int)>& test) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+                n += test(p[0], p[1], p[2]);
+            }
+        return n;
+    }
+};
+
+TEST(Screenshot, EightSecondsIntoTheFirstRaceTheFollowCameraShowsSkyRoadAnObstacleAndTheCars) {
+    TempDir data;
+    const std::string shot = (std::filesystem::path(data.Path()) / "shot.png").string();
+    auto r = RunProcess({HOLDRACE_BINARY, "--autoplay", "careful", "--seed", "1", "--data-dir", data.Path(),
+                         "--screenshot", shot, "--screenshot-at", "8", "--max-seconds", "9"},
+                        {"SDL_VIDEODRIVER=offscreen"}, 0, 15, 120000);
+    if (r.err.find("no window could be opened") != std::string::npos)
+        GTEST_SKIP() << "no GL context can be created here";
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("[Engine] screenshot written to " + shot), std::string::npos) << r.err;
+
+    Picture p = Picture::Load(shot);
+    ASSERT_EQ(p.width, 540) << shot;
+    ASSERT_EQ(p.height, 960);
+    const int h = p.height;
+    // the default sky at the top: blue over green over red (the ability's sky is green over blue)
+    EXPECT_GT(p.Count(0, 4, [](int r, int g, int b) { return b > g - 20 && b > r + 50; }), 4 * p.width * 9 / 10);
+    // the road under the car: the level's slate grey
+    EXPECT_GT(p.Count(h * 9 / 10, h, [](int r, int g, int b) { return r < 110 && b > r && b - r < 45 && g - r < 15; }),
+              p.width * h / 20);
+    // the player's coral car in the lower half
+    EXPECT_GT(p.Count(h / 2, h, [](int r, int g, int b) { return r > 220 && g < 130 && b < 140; }), 5000);
+    // an obstacle ahead: its deadly yellow stripes
+    EXPECT_GT(p.Count(0, h * 6 / 10, [](int r, int g, int b) { return r > 220 && g > 190 && b < 80; }), 300);
+    // the rival's blue car on the road ahead
+    EXPECT_GT(p.Count(290, 700, [](int r, int g, int b) { return r < 80 && g > 90 && g < 170 && b > 170; }), 80);
+}
+
+}  // namespace
