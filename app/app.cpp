@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "autoplay.h"
+#include "tap_to_start.h"
 #include "platform/render.h"
 #include "profile.h"
 
@@ -91,6 +92,12 @@ int RunGame(const Options& options, const char* argv0) {
                                                       report << race.ToJson() << std::endl;
                                                   });
         engine.AddInputObserver([&driver] { driver->OnInput(); });
+    }
+    // a person in a window starts each race with a tap
+    std::unique_ptr<TapToStart> tapToStart;
+    if (!driver && engine.GetRenderer()) {
+        tapToStart = std::make_unique<TapToStart>(engine);
+        engine.AddInputObserver([&tapToStart] { tapToStart->OnInput(); });
     }
 
     bool screenshotPending = !options.screenshot.empty();
