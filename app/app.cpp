@@ -122,7 +122,7 @@ int RunGame(const Options& options, const char* argv0) {
     }
     engine.Shutdown();
     if (options.profile) std::cout << profiler.Report(engine) << std::endl;
-    return 0;
+    return driver && driver->GaveUp() ? 1 : 0;
 }
 
 int Main(int argc, char** argv) {

@@ -77,6 +77,12 @@ constexpr double FirstClosedSeconds = 1.2;
 // A closed obstacle further ahead than this does not change how the driver holds.
 constexpr float LookAheadMetres = 140.0f;
 
+// A race that has not finished in this long never will (races take under a minute): the run stops
+// rather than play on for ever.
+constexpr double StuckRaceSeconds = 600.0;
+// A race still without a level this long after its start has nothing to finish.
+constexpr double NoLevelSeconds = 1.0;
+
 const char* JumpAxis = "Jump";
 const char* DriverSource = "autoplay";
 
@@ -447,6 +453,20 @@ bool AutoplayDriver::WantsHold() {
     return CarefulHold(now, speed, player->tracker->progressDistance);
 }
 
+void AutoplayDriver::GiveUpIfStuck(double now) {
+    if (gaveUp_) return;
+    const double running = now - raceStartedAt_;
+    const char* reason = nullptr;
+    if (running >= NoLevelSeconds && !LiveLevel()) reason = "it has no level (see the level errors above)";
+    else if (running >= StuckRaceSeconds) reason = "nobody has reached the finish";
+    if (!reason) return;
+    platform::log::Error("[autoplay] race {0} cannot finish: {1}; the run stops after {2:.0f} s of it",
+                         current_.race, reason, running);
+    gaveUp_ = true;
+    SetHeld(false);
+    engine_.RequestQuit();
+}
+
 void AutoplayDriver::SetHeld(bool held) {
     if (held == held_) return;
     held_ = held;
@@ -467,6 +487,7 @@ void AutoplayDriver::OnInput() {
         game->StartGame();
         return;
     }
+    if (racing_) GiveUpIfStuck(now);
     if (racing_ && strategy_ == Strategy::Careful) {
         // a level that stays for the next race keeps its obstacles, and what the driver saw of them
         if (obstaclesLevel_.Get() != LiveLevel()) LearnObstacles();

@@ -72,6 +72,9 @@ public:
     /// True while a race runs and its first second is over (steady racing, for the profile).
     bool SteadyRacing() const;
     int RacesFinished() const { return racesFinished_; }
+    /// True once the driver has stopped the run because a race could not finish (no level, or no
+    /// finish for far longer than any race takes); the reason has been logged.
+    bool GaveUp() const { return gaveUp_; }
 
     // Listeners (public so the game's delegates can bind them).
     void OnStateChanged(GameEngine::Gameplay::State state);
@@ -88,6 +91,7 @@ private:
     void FinishRace(bool won);
     std::string WinnerNickname() const;
     void LearnObstacles();
+    void GiveUpIfStuck(double now);
 
     platform::Engine& engine_;
     Strategy strategy_;
@@ -96,6 +100,7 @@ private:
     bool subscribed_ = false;
     bool held_ = false;
     bool racing_ = false;
+    bool gaveUp_ = false;
     int racesFinished_ = 0;
     double stateChangedAt_ = 0;
     double raceStartedAt_ = 0;

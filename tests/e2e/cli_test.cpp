@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <algorithm>
+#include <fstream>
 
 #include "run_process.h"
 
@@ -49,4 +52,41 @@ TEST(CommandLine, TerminationSignalQuitsCleanly) {
     // no time limit: only the signal ends it
     auto r = RunProcess({kBinary, "--headless", "--realtime", "--data-dir", tmp.Path()}, {}, 700, SIGTERM);
     EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST(CommandLine, ABrokenLevelStopsAHeadlessRunWithTheReasonInsteadOfRacingForEver) {
+    TempDir tmp;
+    const std::filesystem::path assets = std::filesystem::path(tmp.Path()) / "assets";
+    std::filesystem::copy(HOLDRACE_TEST_ASSETS, assets, std::filesystem::copy_options::recursive);
+    {
+        std::ofstream level(assets / "Resources/Prefabs/Levels/Level1.json", std::ios::trunc);
+        level << R"({"name": "Level1", "components": [{"type": "Level", "index": )";
+    }
+    auto r = RunProcess({kBinary, "--headless", "--assets", assets.string(), "--data-dir", tmp.Path() + "/data"}, {},
+                        0, 15, 60000);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("Level1.json: line 1"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("race 1 cannot finish: it has no level"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << "no race was finished: " << r.out;
+}
+
+TEST(CommandLine, ARaceThatNobodyCanFinishStopsTheRunLongAfterAnyRaceWouldHaveEnded) {
+    TempDir tmp;
+    const std::filesystem::path assets = std::filesystem::path(tmp.Path()) / "assets";
+    std::filesystem::copy(HOLDRACE_TEST_ASSETS, assets, std::filesystem::copy_options::recursive);
+    const std::filesystem::path file = assets / "Resources/Prefabs/Levels/Level1.json";
+    nlohmann::json level = nlohmann::json::parse(std::ifstream(file));
+    auto& children = level["children"];
+    const auto before = children.size();
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [](const nlohmann::json& c) { return c.value("name", "") == "Finish"; }),
+                   children.end());
+    ASSERT_EQ(children.size(), before - 1) << "the level has a finish line to take away";
+    std::ofstream(file, std::ios::trunc) << level.dump();
+
+    auto r = RunProcess({kBinary, "--headless", "--assets", assets.string(), "--data-dir", tmp.Path() + "/data",
+                         "--log-level", "error"},
+                        {}, 0, 15, 120000);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("race 1 cannot finish: nobody has reached the finish"), std::string::npos) << r.err;
 }
