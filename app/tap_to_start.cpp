@@ -15,7 +15,8 @@ using GameEngine::Infrastracture::Singletons::SingletonManager;
 namespace {
 
 Managers::GameManager* Game() {
-    if (!GameEngine::Gameplay::BaseInitManager::IsInited()) return nullptr;
+    if (!GameEngine::Gameplay::BaseInitManager::IsInited())
+        return nullptr;
     return SingletonManager::Get<Managers::GameManager>();
 }
 
@@ -27,7 +28,8 @@ TapToStart::TapToStart(platform::Engine& engine) : engine_(engine) {
 }
 
 TapToStart::~TapToStart() {
-    if (platform::Renderer* renderer = engine_.GetRenderer(); renderer && overlay_) renderer->RemoveOverlay(overlay_);
+    if (platform::Renderer* renderer = engine_.GetRenderer(); renderer && overlay_)
+        renderer->RemoveOverlay(overlay_);
 }
 
 void TapToStart::OnInput() {
@@ -36,7 +38,8 @@ void TapToStart::OnInput() {
     pressed_ = down;
 
     Managers::GameManager* game = Game();
-    if (!game) return;
+    if (!game)
+        return;
     const double now = engine_.GetTime().GameTime();
     const State state = game->gameState.Get();
     if (!known_ || state != state_) {
@@ -44,32 +47,41 @@ void TapToStart::OnInput() {
         state_ = state;
         stateSince_ = now;
     }
-    if (!tapped || !Caption() || now - stateSince_ < ButtonDelaySeconds || engine_.QuitRequested()) return;
+    if (!tapped || !Caption() || now - stateSince_ < ButtonDelaySeconds || engine_.QuitRequested())
+        return;
     // the start, claim and continue buttons: straight into the next race
     game->StartGame();
 }
 
 const char* TapToStart::Caption() const {
     Managers::GameManager* game = Game();
-    if (!game) return nullptr;
+    if (!game)
+        return nullptr;
     switch (game->gameState.Get()) {
-        case State::Idle: return "Tap to start";
-        case State::LevelPass: return "You won! Tap for the next race";
-        case State::GameOver: return "Beaten. Tap to race again";
-        default: return nullptr;
+        case State::Idle:
+            return "Tap to start";
+        case State::LevelPass:
+            return "You won! Tap for the next race";
+        case State::GameOver:
+            return "Beaten. Tap to race again";
+        default:
+            return nullptr;
     }
 }
 
 void TapToStart::Draw(platform::Overlay2D& overlay) const {
     const char* caption = Caption();
-    if (!caption) return;
+    if (!caption)
+        return;
     const float w = static_cast<float>(overlay.Width()), h = static_cast<float>(overlay.Height());
     const float size = std::max(18.0f, w / 16.0f);
     const char* hint = "Hold to drive, let go to brake";
     const float small = size * 0.6f;
-    const float boxWidth = std::max(overlay.MeasureText(caption, size), overlay.MeasureText(hint, small)) + size;
+    const float boxWidth =
+        std::max(overlay.MeasureText(caption, size), overlay.MeasureText(hint, small)) + size;
     const float top = h * 0.14f;  // over the sky, clear of the cars
-    overlay.DrawRect((w - boxWidth) / 2, top - size * 0.4f, boxWidth, size * 2.4f, platform::Color(0, 0, 0, 0.55f));
+    overlay.DrawRect((w - boxWidth) / 2, top - size * 0.4f, boxWidth, size * 2.4f,
+                     platform::Color(0, 0, 0, 0.55f));
     overlay.DrawText(caption, w / 2, top, size, platform::Color::White(), platform::TextAlign::Center);
     overlay.DrawText(hint, w / 2, top + size * 1.15f, small, platform::Color(1, 1, 1, 0.85f),
                      platform::TextAlign::Center);

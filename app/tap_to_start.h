@@ -10,7 +10,7 @@
 namespace platform {
 class Engine;
 class Overlay2D;
-}
+}  // namespace platform
 namespace GameEngine::Gameplay {
 enum class State;
 }

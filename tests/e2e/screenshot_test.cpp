@@ -63,16 +63,19 @@ TEST(Screenshot, EightSecondsIntoTheFirstRaceTheFollowCameraShowsSkyRoadAnObstac
     ASSERT_EQ(p.height, 960);
     const int h = p.height;
     // the default sky at the top: blue over green over red (the ability's sky is green over blue)
-    EXPECT_GT(p.Count(0, 4, [](int r, int g, int b) { return b > g - 20 && b > r + 50; }), 4 * p.width * 9 / 10);
+    EXPECT_GT(p.Count(0, 4, [](int r, int g, int b) { return b > g - 20 && b > r + 50; }),
+              4 * p.width * 9 / 10);
     // the road under the car: the level's slate grey
-    EXPECT_GT(p.Count(h * 9 / 10, h, [](int r, int g, int b) { return r < 110 && b > r && b - r < 45 && g - r < 15; }),
+    EXPECT_GT(p.Count(h * 9 / 10, h,
+                      [](int r, int g, int b) { return r < 110 && b > r && b - r < 45 && g - r < 15; }),
               p.width * h / 20);
     // the player's coral car in the lower half
     EXPECT_GT(p.Count(h / 2, h, [](int r, int g, int b) { return r > 220 && g < 130 && b < 140; }), 5000);
     // an obstacle ahead: its deadly yellow stripes
     EXPECT_GT(p.Count(0, h * 6 / 10, [](int r, int g, int b) { return r > 220 && g > 190 && b < 80; }), 300);
     // the rival's blue car on the road ahead
-    EXPECT_GT(p.Count(290, 700, [](int r, int g, int b) { return r < 80 && g > 90 && g < 170 && b > 170; }), 80);
+    EXPECT_GT(p.Count(290, 700, [](int r, int g, int b) { return r < 80 && g > 90 && g < 170 && b > 170; }),
+              80);
 }
 
 }  // namespace

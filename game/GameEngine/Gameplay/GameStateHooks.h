@@ -8,7 +8,7 @@ namespace GameEngine::Gameplay {
 /// the one for a state. Mixed into BehaviourExtended and SingletonWithGameState, which decide when the
 /// switch runs.
 class GameStateHooks {
-  protected:
+protected:
     virtual ~GameStateHooks() = default;
 
     virtual void OnGameIdle() {}
