@@ -6,12 +6,12 @@
 #include <iostream>
 #include <memory>
 
+#include "autoplay.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "autoplay.h"
-#include "tap_to_start.h"
 #include "platform/render.h"
 #include "profile.h"
+#include "tap_to_start.h"
 
 namespace holdrace {
 namespace {

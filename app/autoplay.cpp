@@ -454,12 +454,16 @@ bool AutoplayDriver::WantsHold() {
 }
 
 void AutoplayDriver::GiveUpIfStuck(double now) {
-    if (gaveUp_) return;
+    if (gaveUp_)
+        return;
     const double running = now - raceStartedAt_;
     const char* reason = nullptr;
-    if (running >= NoLevelSeconds && !LiveLevel()) reason = "it has no level (see the level errors above)";
-    else if (running >= StuckRaceSeconds) reason = "nobody has reached the finish";
-    if (!reason) return;
+    if (running >= NoLevelSeconds && !LiveLevel())
+        reason = "it has no level (see the level errors above)";
+    else if (running >= StuckRaceSeconds)
+        reason = "nobody has reached the finish";
+    if (!reason)
+        return;
     platform::log::Error("[autoplay] race {0} cannot finish: {1}; the run stops after {2:.0f} s of it",
                          current_.race, reason, running);
     gaveUp_ = true;
@@ -487,7 +491,8 @@ void AutoplayDriver::OnInput() {
         game->StartGame();
         return;
     }
-    if (racing_) GiveUpIfStuck(now);
+    if (racing_)
+        GiveUpIfStuck(now);
     if (racing_ && strategy_ == Strategy::Careful) {
         // a level that stays for the next race keeps its obstacles, and what the driver saw of them
         if (obstaclesLevel_.Get() != LiveLevel()) LearnObstacles();

@@ -36,7 +36,7 @@ void ParticleEmissionBySpeed::OnFrame() {
     // Cut toward zero; a count beyond what an int holds (absurd content) is held at the largest one,
     // and a speed that is not a number shows none.
     constexpr float Largest = static_cast<float>(std::numeric_limits<int>::max() / 2);
-    effect->maxParticles = std::isnan(count)   ? 0
+    effect->maxParticles = std::isnan(count) ? 0
                            : count < Largest ? static_cast<int>(count)
                                              : static_cast<int>(Largest);
 }

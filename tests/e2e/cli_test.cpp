@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "run_process.h"
@@ -62,8 +62,9 @@ TEST(CommandLine, ABrokenLevelStopsAHeadlessRunWithTheReasonInsteadOfRacingForEv
         std::ofstream level(assets / "Resources/Prefabs/Levels/Level1.json", std::ios::trunc);
         level << R"({"name": "Level1", "components": [{"type": "Level", "index": )";
     }
-    auto r = RunProcess({kBinary, "--headless", "--assets", assets.string(), "--data-dir", tmp.Path() + "/data"}, {},
-                        0, 15, 60000);
+    auto r =
+        RunProcess({kBinary, "--headless", "--assets", assets.string(), "--data-dir", tmp.Path() + "/data"},
+                   {}, 0, 15, 60000);
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("Level1.json: line 1"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("race 1 cannot finish: it has no level"), std::string::npos) << r.err;
@@ -84,8 +85,8 @@ TEST(CommandLine, ARaceThatNobodyCanFinishStopsTheRunLongAfterAnyRaceWouldHaveEn
     ASSERT_EQ(children.size(), before - 1) << "the level has a finish line to take away";
     std::ofstream(file, std::ios::trunc) << level.dump();
 
-    auto r = RunProcess({kBinary, "--headless", "--assets", assets.string(), "--data-dir", tmp.Path() + "/data",
-                         "--log-level", "error"},
+    auto r = RunProcess({kBinary, "--headless", "--assets", assets.string(), "--data-dir",
+                         tmp.Path() + "/data", "--log-level", "error"},
                         {}, 0, 15, 120000);
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("race 1 cannot finish: nobody has reached the finish"), std::string::npos) << r.err;

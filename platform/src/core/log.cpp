@@ -63,7 +63,9 @@ void SetConsoleLevel(LogLevel level) {
     s.consoleLevel = level;
 }
 
-void SetGameTime(int64_t micros) { State().gameMicros.store(micros, std::memory_order_relaxed); }
+void SetGameTime(int64_t micros) {
+    State().gameMicros.store(micros, std::memory_order_relaxed);
+}
 
 bool ParseLevel(std::string_view name, LogLevel& out) {
     if (name == "info") out = LogLevel::Info;

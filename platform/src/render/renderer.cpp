@@ -355,8 +355,10 @@ struct Renderer::Impl {
 Batch& Renderer::Impl::Batches::For(const Mesh* mesh, bool doubleSided) {
     // a scene has a few dozen meshes at most: a walk over this frame's batches beats a map's upkeep
     for (size_t i = 0; i < count; ++i)
-        if (list[i].mesh == mesh) return list[i];
-    if (count == list.size()) list.emplace_back();
+        if (list[i].mesh == mesh)
+            return list[i];
+    if (count == list.size())
+        list.emplace_back();
     Batch& b = list[count++];
     b.mesh = mesh;
     b.doubleSided = doubleSided;
@@ -575,7 +577,8 @@ void Renderer::Impl::DrawSky(const View& view) {
 }
 
 void Renderer::Impl::DrawBatches(const View& view, Batches& drawn, bool transparent) {
-    if (drawn.count == 0) return;
+    if (drawn.count == 0)
+        return;
     const gl::Functions& f = F();
     const std::span<const Batch> batches(drawn.list.data(), drawn.count);
     std::vector<Instance>& all = instanceScratch;
@@ -630,7 +633,8 @@ void Renderer::Impl::DrawShadows(Scene& scene, const View& view) {
     blobs.clear();
     scene.ForEachObjectOfType<BlobShadow>([&](BlobShadow& shadowed) {
         const BlobShadow* s = &shadowed;
-        if (!Visible(*s, view.cullingMask) || s->opacity <= 0) return;
+        if (!Visible(*s, view.cullingMask) || s->opacity <= 0)
+            return;
         const Transform& t = s->GetTransform();
         Vector3 forward = t.Forward();
         forward.y = 0;
@@ -680,7 +684,8 @@ void Renderer::Impl::DrawParticles(Scene& scene, const View& view) {
     all.clear();
     scene.ForEachObjectOfType<ParticleSystem>([&](ParticleSystem& system) {
         const ParticleSystem* ps = &system;
-        if (!Visible(*ps, view.cullingMask)) return;
+        if (!Visible(*ps, view.cullingMask))
+            return;
         const Transform& t = ps->GetTransform();
         for (const Particle& p : ps->Particles()) {
             Vector3 at = ps->worldSpace ? p.position : t.TransformPoint(p.position);
@@ -724,7 +729,8 @@ void Renderer::Impl::DrawLabels(Scene& scene, const View& view) {
     const float tanHalf = std::tan(view.fieldOfView * 0.5f * Deg2Rad);
     scene.ForEachObjectOfType<TextLabel>([&](TextLabel& drawn) {
         const TextLabel* label = &drawn;
-        if (label->text.empty() || label->size <= 0 || !Visible(*label, view.cullingMask)) return;
+        if (label->text.empty() || label->size <= 0 || !Visible(*label, view.cullingMask))
+            return;
         const Transform& t = label->GetTransform();
         const Vector3 at = t.Position();
         float metresPerPixel = label->size / LayoutHeight;
@@ -732,7 +738,8 @@ void Renderer::Impl::DrawLabels(Scene& scene, const View& view) {
             float depth = Vector3::Dot(at - view.position, cameraForward);
             if (depth > 0) {
                 float onScreen = label->size / (2 * depth * tanHalf) * static_cast<float>(view.height);
-                if (onScreen < label->minScreenHeight) metresPerPixel *= label->minScreenHeight / onScreen;
+                if (onScreen < label->minScreenHeight)
+                    metresPerPixel *= label->minScreenHeight / onScreen;
             }
         }
         const Quaternion rotation = label->DrawRotation(view.rotation);
@@ -853,9 +860,11 @@ void Renderer::Impl::RenderView(Scene& scene, const View& view, const Camera* ca
     transparent.Clear();
     scene.ForEachObjectOfType<MeshRenderer>([&](MeshRenderer& drawn) {
         const MeshRenderer* r = &drawn;
-        if (!Visible(*r, view.cullingMask)) return;
+        if (!Visible(*r, view.cullingMask))
+            return;
         std::shared_ptr<const Mesh> m = r->ResolvedMesh();
-        if (!m || m->TriangleCount() == 0) return;
+        if (!m || m->TriangleCount() == 0)
+            return;
         Upload(m);
         const Transform& t = r->GetTransform();
         glm::mat4 model = PoseMatrix(t.Position(), t.Rotation()) * glm::scale(glm::mat4(1.0f), ToGlm(t.LossyScale())) *
@@ -894,8 +903,9 @@ void Renderer::Impl::DrawOverlays() {
     overlayWalk.clear();  // an overlay removed during the walk is let go now
     if (window->FrameOverlayVisible()) {
         char buffer[128];
-        const auto written = fmt::format_to_n(buffer, sizeof buffer, "{:.1f} ms frame  {:.1f} ms render  {} draws  {} tris",
-                                              stats.frameMs, stats.renderCpuMs, stats.drawCalls, stats.triangles);
+        const auto written =
+            fmt::format_to_n(buffer, sizeof buffer, "{:.1f} ms frame  {:.1f} ms render  {} draws  {} tris",
+                             stats.frameMs, stats.renderCpuMs, stats.drawCalls, stats.triangles);
         const std::string_view line(buffer, std::min(written.size, sizeof buffer));
         float w = overlay.MeasureText(line, 18) + 16;
         overlay.DrawRect(4, 4, w, 28, Color(0, 0, 0, 0.6f));

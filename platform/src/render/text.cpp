@@ -188,7 +188,8 @@ void Font::SolidTexel(float& u, float& v) const {
 
 template <class OnLine>
 float Font::Walk(std::string_view text, float pixelHeight, std::vector<Quad>* quads, OnLine&& onLine) const {
-    if (quads) quads->clear();
+    if (quads)
+        quads->clear();
     const float k = pixelHeight / bakedHeight_;
     const auto* info = static_cast<const stbtt_fontinfo*>(info_.get());
     const float kernScale = stbtt_ScaleForPixelHeight(info, pixelHeight);
@@ -229,7 +230,8 @@ float Font::Walk(std::string_view text, float pixelHeight, std::vector<Quad>* qu
     return std::max(widest, penX);
 }
 
-std::vector<Font::Quad> Font::Layout(std::string_view text, float pixelHeight, std::vector<float>* lineWidths) const {
+std::vector<Font::Quad> Font::Layout(std::string_view text, float pixelHeight,
+                                     std::vector<float>* lineWidths) const {
     std::vector<Quad> quads;
     Layout(text, pixelHeight, quads, lineWidths);
     return quads;
@@ -237,9 +239,11 @@ std::vector<Font::Quad> Font::Layout(std::string_view text, float pixelHeight, s
 
 void Font::Layout(std::string_view text, float pixelHeight, std::vector<Quad>& quads,
                   std::vector<float>* lineWidths) const {
-    if (lineWidths) lineWidths->clear();
+    if (lineWidths)
+        lineWidths->clear();
     Walk(text, pixelHeight, &quads, [&](float width) {
-        if (lineWidths) lineWidths->push_back(width);
+        if (lineWidths)
+            lineWidths->push_back(width);
     });
 }
 

@@ -5,9 +5,9 @@
 #include "CameraController.h"
 #include "LookAtTarget.h"
 #include "PresentFixture.h"
+#include "VirtualCameraCollider.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "VirtualCameraCollider.h"
 
 namespace present_test {
 namespace {
@@ -89,7 +89,8 @@ TEST_F(MainScene, RivalNamesTurnTheirBacksToTheMainCamera) {
         const auto* look = label->Object().GetComponent<LookAtTarget>();
         ASSERT_NE(look, nullptr) << label->Object().Name();
         EXPECT_EQ(look->target.Get(), &brain->Object());
-        if (!label->Object().ActiveInHierarchy()) continue;  // a rival this level races without
+        if (!label->Object().ActiveInHierarchy())
+            continue;  // a rival this level races without
         const platform::Vector3 away =
             (label->GetTransform().Position() - brain->GetTransform().Position()).Normalized();
         // turned in the frame's behaviour pass, before the camera took its step

@@ -82,7 +82,6 @@ protected:
         camera.priority = priority;
         return camera;
     }
-
 };
 
 }  // namespace present_test

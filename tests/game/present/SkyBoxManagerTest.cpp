@@ -216,7 +216,8 @@ TEST_F(SkyBox, AHitDuringTheAbilityStillEndsOnTheDefaultColours) {
     EXPECT_TRUE(SecondsUntilSky(DefaultSet(), 0.6f).has_value());
     Seconds(0.3f);
     EXPECT_EQ(SkyColors::Now(), SkyColors::Of(DefaultSet()));
-    EXPECT_EQ(Ulta().pd.currentState.Get(), UltimateAbilityState::Activated) << "the ability itself is still on";
+    EXPECT_EQ(Ulta().pd.currentState.Get(), UltimateAbilityState::Activated)
+        << "the ability itself is still on";
 }
 
 TEST_F(SkyBox, QuittingLeavesTheSharedMaterialOnTheDefaultColours) {

@@ -30,7 +30,8 @@ struct Image {
     static Image Load(const std::string& path);
     /// The pixel at (x, y); (-1, -1, -1), which matches no colour, outside the image.
     Rgb At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return {-1, -1, -1};
         const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
         return {p[0], p[1], p[2]};
     }

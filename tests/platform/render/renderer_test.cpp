@@ -151,7 +151,8 @@ TEST_F(RendererTest, BatchesMeshesByShapeWhateverTheirColours) {
 
     // the next frame keeps nothing of this one's batches: the trees gone, the cylinder shown
     for (auto* tree : scene.FindObjectsOfType<MeshRenderer>())
-        if (tree->kind == MeshKind::Sphere) tree->Object().SetActive(false);
+        if (tree->kind == MeshKind::Sphere)
+            tree->Object().SetActive(false);
     hidden.Object().SetActive(true);
     renderer_->Render(scene);
     EXPECT_EQ(renderer_->LastFrame().drawCalls, 3);  // the sky, the boxes, the cylinder
@@ -459,7 +460,8 @@ TEST_F(RendererTest, BlobShadowsDarkenTheGroundUnderTheirObject) {
 }
 
 TEST_F(RendererTest, FrameTimeOverlayShowsWhileSwitchedOn) {
-    if (!Font::Default()) GTEST_SKIP() << "DejaVuSans-Bold is not installed";
+    if (!Font::Default())
+        GTEST_SKIP() << "DejaVuSans-Bold is not installed";
     Scene scene;
     scene.CreateObject("Camera").AddComponent<Camera>();
     Image off = Shoot(scene, "without_overlay");
