@@ -11,6 +11,7 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/vehicle.h"
+#include "ring_road.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};
@@ -28,6 +29,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace platform;
+using testsupport::RingRoad;
 
 namespace {
 
@@ -36,22 +38,6 @@ constexpr int StepCount = 10000;
 constexpr int WarmUpSteps = 500;
 constexpr float Radius = 120.0f;
 constexpr float Width = 14.0f;
-
-void RingRoad(MeshCollider& mesh, float radius, float width, int segments) {
-    std::vector<Vector3> v;
-    std::vector<int> t;
-    for (int i = 0; i < segments; ++i) {
-        float a = 2 * Pi * static_cast<float>(i) / static_cast<float>(segments);
-        Vector3 dir{std::sin(a), 0, std::cos(a)};
-        v.push_back(dir * (radius - width / 2));
-        v.push_back(dir * (radius + width / 2));
-    }
-    for (int i = 0; i < segments; ++i) {
-        int a = 2 * i, b = 2 * ((i + 1) % segments);
-        t.insert(t.end(), {a, b, a + 1, a + 1, b, b + 1});
-    }
-    mesh.SetMesh(std::move(v), std::move(t));
-}
 
 /// Counts zone events so that delivery has a receiver, as stop areas and the finish line do.
 struct ZoneCounter : Behaviour {

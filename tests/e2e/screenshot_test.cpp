@@ -7,32 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "png_image.h"
 #include "run_process.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 using testsupport::RunProcess;
 using testsupport::TempDir;
 
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-
+struct Picture : testsupport::RgbImage {
     static Picture Load(const std::string& path) {
         Picture p;
-        int channels = 0;
-        if (unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3)) {
-            p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
-            stbi_image_free(data);
-        }
+        static_cast<testsupport::RgbImage&>(p) = testsupport::RgbImage::Load(path);
         return p;
     }
     /// Pixels of the rows [y0, y1) whose colour passes `test(r, g, b)`.

@@ -173,6 +173,7 @@ class TweenManager {
 
   private:
     friend class Tween;
+    int SetPaused(const void* target, bool paused);
     using Slot = detail::TweenSlot;
     template <class T>
     Tween Create(std::function<T()> get, std::function<void(T)> set, T end, float duration);

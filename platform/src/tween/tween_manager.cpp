@@ -523,27 +523,18 @@ int TweenManager::Kill(const void* target, bool complete) {
     return count;
 }
 
-int TweenManager::Pause(const void* target) {
-    int count = 0;
-    for (const std::vector<uint32_t>* list : {&live_, &pending_})
-        for (uint32_t index : *list) {
-            Slot& s = At(index);
-            if (s.state != Slot::State::Live || Gone(s) || s.target != target)
-                continue;
-            s.paused = true;
-            ++count;
-        }
-    return count;
-}
+int TweenManager::Pause(const void* target) { return SetPaused(target, true); }
 
-int TweenManager::Play(const void* target) {
+int TweenManager::Play(const void* target) { return SetPaused(target, false); }
+
+int TweenManager::SetPaused(const void* target, bool paused) {
     int count = 0;
     for (const std::vector<uint32_t>* list : {&live_, &pending_})
         for (uint32_t index : *list) {
             Slot& s = At(index);
             if (s.state != Slot::State::Live || Gone(s) || s.target != target)
                 continue;
-            s.paused = false;
+            s.paused = paused;
             ++count;
         }
     return count;

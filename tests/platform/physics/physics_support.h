@@ -11,10 +11,12 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/vehicle.h"
+#include "ring_road.h"
 
 namespace physics_test {
 
 using namespace platform;
+using testsupport::RingRoad;
 
 inline constexpr float Dt = 0.02f;
 
@@ -101,22 +103,6 @@ inline void FlatRoad(MeshCollider& mesh, float startZ, float length, float width
     mesh.SetMesh(std::move(v), std::move(t));
 }
 
-/// A closed flat ring road of centre radius `radius` around the origin.
-inline void RingRoad(MeshCollider& mesh, float radius, float width, int segments = 96) {
-    std::vector<Vector3> v;
-    std::vector<int> t;
-    for (int i = 0; i < segments; ++i) {
-        float a = 2 * Pi * static_cast<float>(i) / static_cast<float>(segments);
-        Vector3 dir{std::sin(a), 0, std::cos(a)};
-        v.push_back(dir * (radius - width / 2));
-        v.push_back(dir * (radius + width / 2));
-    }
-    for (int i = 0; i < segments; ++i) {
-        int a = 2 * i, b = 2 * ((i + 1) % segments);
-        t.insert(t.end(), {a, b, a + 1, a + 1, b, b + 1});
-    }
-    mesh.SetMesh(std::move(v), std::move(t));
-}
 
 /// A car as content builds one: chassis box, 1,200 kg body and the default controller.
 inline VehicleController& Car(World& w, const std::string& name, Vector3 position, int layer = 9) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/render.h"
+#include "png_image.h"
 #include "platform/window.h"
 
 namespace platform::testing {
@@ -22,12 +23,13 @@ struct Rgb {
 };
 
 /// A PNG read back for pixel checks.
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-
+struct Image : testsupport::RgbImage {
     /// Empty (width 0) when the file cannot be read.
-    static Image Load(const std::string& path);
+    static Image Load(const std::string& path) {
+        Image img;
+        static_cast<testsupport::RgbImage&>(img) = testsupport::RgbImage::Load(path);
+        return img;
+    }
     /// The pixel at (x, y); (-1, -1, -1), which matches no colour, outside the image.
     Rgb At(int x, int y) const {
         if (x < 0 || y < 0 || x >= width || y >= height)

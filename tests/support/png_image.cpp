@@ -1,4 +1,4 @@
-#include "gl_fixture.h"
+#include "png_image.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -8,17 +8,18 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
-namespace platform::testing {
+namespace testsupport {
 
-Image Image::Load(const std::string& path) {
-    Image img;
+RgbImage RgbImage::Load(const std::string& path) {
+    RgbImage img;
     int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &channels, 3);
-    if (data) {
+    if (unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &channels, 3)) {
         img.rgb.assign(data, data + static_cast<size_t>(img.width) * img.height * 3);
         stbi_image_free(data);
+    } else {
+        img.width = img.height = 0;
     }
     return img;
 }
 
-}  // namespace platform::testing
+}  // namespace testsupport
