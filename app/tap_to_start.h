@@ -37,7 +37,7 @@ private:
     void Draw(platform::Overlay2D& overlay) const;
 
     platform::Engine& engine_;
-    uint64_t overlay_ = 0;
+    int overlay_ = 0;  // the renderer's overlay id; 0 for none
     bool pressed_ = false;
     bool known_ = false;
     GameEngine::Gameplay::State state_{};
