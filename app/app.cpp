@@ -18,7 +18,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stopSignal = 0;
 
-void OnStopSignal(int) { g_stopSignal = 1; }
+void OnStopSignal(int) {
+    g_stopSignal = 1;
+}
 
 void InstallStopSignals() {
     struct sigaction sa {};
@@ -30,7 +32,8 @@ void InstallStopSignals() {
 
 bool HasDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && std::string(driver) == "offscreen") return true;
+    if (driver && std::string(driver) == "offscreen")
+        return true;
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
@@ -44,7 +47,8 @@ int RunGame(const Options& options, const char* argv0) {
     platform::log::SetConsoleLevel(level);
 
     std::filesystem::path dataDir = ResolveDataDir(options);
-    if (dataDir.empty()) return 2;
+    if (dataDir.empty())
+        return 2;
     std::filesystem::path assetsDir = ResolveAssetsDir(options, argv0);
 
     platform::EngineSettings settings;
@@ -67,7 +71,8 @@ int RunGame(const Options& options, const char* argv0) {
         return 1;
     }
     engine.AddInputObserver([&engine] {
-        if (g_stopSignal) engine.RequestQuit();
+        if (g_stopSignal)
+            engine.RequestQuit();
     });
 
     // Race lines: one JSON object per finished race, on standard output unless --report names a file.
@@ -83,14 +88,15 @@ int RunGame(const Options& options, const char* argv0) {
 
     std::string strategyName = options.autoplay;
     int races = options.races;
-    if (settings.headless && strategyName.empty()) strategyName = "careful";
-    if (settings.headless && races == 0 && options.maxSeconds <= 0) races = 1;
+    if (settings.headless && strategyName.empty())
+        strategyName = "careful";
+    if (settings.headless && races == 0 && options.maxSeconds <= 0)
+        races = 1;
     std::unique_ptr<AutoplayDriver> driver;
     if (!strategyName.empty()) {
-        driver = std::make_unique<AutoplayDriver>(engine, ParseStrategy(strategyName), races,
-                                                  [&report](const RaceRecord& race) {
-                                                      report << race.ToJson() << std::endl;
-                                                  });
+        driver = std::make_unique<AutoplayDriver>(
+            engine, ParseStrategy(strategyName), races,
+            [&report](const RaceRecord& race) { report << race.ToJson() << std::endl; });
         engine.AddInputObserver([&driver] { driver->OnInput(); });
     }
     // a person in a window starts each race with a tap
@@ -102,7 +108,8 @@ int RunGame(const Options& options, const char* argv0) {
 
     bool screenshotPending = !options.screenshot.empty();
     if (screenshotPending && !engine.GetRenderer()) {
-        platform::log::Warning("[holdrace] --screenshot needs a window; none is open, so no picture is taken");
+        platform::log::Warning(
+            "[holdrace] --screenshot needs a window; none is open, so no picture is taken");
         screenshotPending = false;
     }
     engine.AddFrameObserver([&] {
@@ -118,16 +125,19 @@ int RunGame(const Options& options, const char* argv0) {
         profiler.BeginFrame();
         engine.RunFrame();
         profiler.EndFrame(engine.LastFrameIdleSeconds());
-        if (platform::Renderer* renderer = engine.GetRenderer()) profiler.SetDrawCalls(renderer->LastFrame().drawCalls);
+        if (platform::Renderer* renderer = engine.GetRenderer())
+            profiler.SetDrawCalls(renderer->LastFrame().drawCalls);
     }
     engine.Shutdown();
-    if (options.profile) std::cout << profiler.Report(engine) << std::endl;
+    if (options.profile)
+        std::cout << profiler.Report(engine) << std::endl;
     return driver && driver->GaveUp() ? 1 : 0;
 }
 
 int Main(int argc, char** argv) {
     Options options;
-    if (auto code = ParseOptions(argc, argv, options)) return *code;
+    if (auto code = ParseOptions(argc, argv, options))
+        return *code;
     try {
         return RunGame(options, argc > 0 ? argv[0] : nullptr);
     } catch (const std::exception& e) {

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include "Route/CarAIControl.h"
 
 #include "BaseAgentControl.h"
@@ -87,12 +87,14 @@ const char* JumpAxis = "Jump";
 const char* DriverSource = "autoplay";
 
 Managers::GameManager* Game() {
-    if (!GameEngine::Gameplay::BaseInitManager::IsInited()) return nullptr;
+    if (!GameEngine::Gameplay::BaseInitManager::IsInited())
+        return nullptr;
     return SingletonManager::Get<Managers::GameManager>();
 }
 
 Level* LiveLevel() {
-    if (!GameEngine::Gameplay::BaseInitManager::IsInited()) return nullptr;
+    if (!GameEngine::Gameplay::BaseInitManager::IsInited())
+        return nullptr;
     auto* levels = SingletonManager::Get<Managers::LevelManager>();
     return levels ? levels->CurrentLevel.Get().Get() : nullptr;
 }
@@ -100,20 +102,26 @@ Level* LiveLevel() {
 Gameplay::PlayerControl* Player() {
     // The player's car never leaves the scene, so one look is enough.
     static platform::Handle<Gameplay::PlayerControl> player;
-    if (player) return player.Get();
+    if (player)
+        return player.Get();
     auto* engine = platform::Engine::Current();
-    if (!engine) return nullptr;
+    if (!engine)
+        return nullptr;
     auto* holder = engine->GetScene().FindObjectOfType<GameAgentsHolder>();
-    if (holder) player = holder->playerControl;
+    if (holder)
+        player = holder->playerControl;
     return player.Get();
 }
 
 }  // namespace
 
 Strategy ParseStrategy(const std::string& name) {
-    if (name == "careful") return Strategy::Careful;
-    if (name == "reckless") return Strategy::Reckless;
-    if (name == "idle") return Strategy::Idle;
+    if (name == "careful")
+        return Strategy::Careful;
+    if (name == "reckless")
+        return Strategy::Reckless;
+    if (name == "idle")
+        return Strategy::Idle;
     return Strategy::None;
 }
 
@@ -136,19 +144,27 @@ std::string RaceRecord::ToJson() const {
 
 AutoplayDriver::AutoplayDriver(platform::Engine& engine, Strategy strategy, int raceLimit,
                                std::function<void(const RaceRecord&)> onRace)
-    : engine_(engine), strategy_(strategy), raceLimit_(raceLimit), onRace_(std::move(onRace)),
-      usualOpenSeconds_(FirstOpenSeconds), usualClosedSeconds_(FirstClosedSeconds) {
+    : engine_(engine),
+      strategy_(strategy),
+      raceLimit_(raceLimit),
+      onRace_(std::move(onRace)),
+      usualOpenSeconds_(FirstOpenSeconds),
+      usualClosedSeconds_(FirstClosedSeconds) {
     lastHitAt_.reserve(8);
     obstacles_.reserve(16);
 }
 
-AutoplayDriver::~AutoplayDriver() { Unsubscribe(); }
+AutoplayDriver::~AutoplayDriver() {
+    Unsubscribe();
+}
 
 bool AutoplayDriver::Subscribe() {
-    if (subscribed_) return true;
+    if (subscribed_)
+        return true;
     Managers::GameManager* game = Game();
     auto* ability = game ? SingletonManager::Get<Managers::UltimateAbilityManager>() : nullptr;
-    if (!game || !ability) return false;
+    if (!game || !ability)
+        return false;
     game->gameState.AddListener(this, &AutoplayDriver::OnStateChanged);
     game->OnAgentReset.Add({this, &AutoplayDriver::OnAgentReset});
     ability->pd.currentState.AddListener(this, &AutoplayDriver::OnAbilityStateChanged);
@@ -158,10 +174,12 @@ bool AutoplayDriver::Subscribe() {
 }
 
 void AutoplayDriver::Unsubscribe() {
-    if (!subscribed_) return;
+    if (!subscribed_)
+        return;
     subscribed_ = false;
     Managers::GameManager* game = Game();
-    if (!game) return;
+    if (!game)
+        return;
     game->gameState.RemoveListener(this, &AutoplayDriver::OnStateChanged);
     game->OnAgentReset.Remove({this, &AutoplayDriver::OnAgentReset});
     if (auto* ability = SingletonManager::Get<Managers::UltimateAbilityManager>())
@@ -189,11 +207,14 @@ void AutoplayDriver::OnStateChanged(State state) {
 }
 
 void AutoplayDriver::OnAgentReset(BaseAgentControl& agent) {
-    if (!racing_) return;
+    if (!racing_)
+        return;
     double now = engine_.GetTime().GameTime();
     for (auto& [who, at] : lastHitAt_) {
-        if (who != &agent) continue;
-        if (now - at < HitDedupSeconds) return;  // the same hit, seen by another collider
+        if (who != &agent)
+            continue;
+        if (now - at < HitDedupSeconds)
+            return;  // the same hit, seen by another collider
         at = now;
         goto counted;
     }
@@ -210,7 +231,8 @@ counted:
 }
 
 void AutoplayDriver::OnAbilityStateChanged(UltimateAbilityState state) {
-    if (racing_ && state == UltimateAbilityState::Activated) ++current_.abilityActivations;
+    if (racing_ && state == UltimateAbilityState::Activated)
+        ++current_.abilityActivations;
 }
 
 bool AutoplayDriver::SteadyRacing() const {
@@ -224,26 +246,32 @@ void AutoplayDriver::FinishRace(bool won) {
     current_.seconds = engine_.GetTime().GameTime() - raceStartedAt_;
     if (auto* progress = SingletonManager::Get<Managers::ProgressManager>())
         current_.progressLevel = progress->progressLevel.Get();
-    if (auto* money = SingletonManager::Get<Managers::MoneyManager>()) current_.money = money->playerData.money.Get();
+    if (auto* money = SingletonManager::Get<Managers::MoneyManager>())
+        current_.money = money->playerData.money.Get();
     current_.winner = won ? "player" : WinnerNickname();
     ++racesFinished_;
-    if (onRace_) onRace_(current_);
-    if (raceLimit_ > 0 && racesFinished_ >= raceLimit_) engine_.RequestQuit();
+    if (onRace_)
+        onRace_(current_);
+    if (raceLimit_ > 0 && racesFinished_ >= raceLimit_)
+        engine_.RequestQuit();
 }
 
 std::string AutoplayDriver::WinnerNickname() const {
     // The rival that crossed the finish is the one standing nearest to it now.
     auto* finish = engine_.GetScene().FindObjectOfType<Gameplay::CompleteLevelCollider>();
     auto* holder = engine_.GetScene().FindObjectOfType<GameAgentsHolder>();
-    if (!holder) return "rival";
+    if (!holder)
+        return "rival";
     platform::Vector3 line = finish ? finish->GetTransform().Position() : platform::Vector3{};
     float best = std::numeric_limits<float>::max();
     std::string name = "rival";
     for (const auto& rival : holder->enemyControls) {
         EnemyControl* e = rival.Get();
-        if (!e || !e->Object().ActiveInHierarchy()) continue;
+        if (!e || !e->Object().ActiveInHierarchy())
+            continue;
         float d = platform::Vector3::Distance(e->GetTransform().Position(), line);
-        if (!finish) d = -e->TrackProgressNormalized();
+        if (!finish)
+            d = -e->TrackProgressNormalized();
         if (d < best) {
             best = d;
             name = e->nickName;
@@ -257,13 +285,16 @@ void AutoplayDriver::LearnObstacles() {
     obstaclesLevel_ = level;
     obstacles_.clear();
     Gameplay::PlayerControl* player = Player();
-    if (!level || !player || !player->tracker) return;
+    if (!level || !player || !player->tracker)
+        return;
     Route::WaypointCircuit* circuit = player->tracker->circuit.Get();
-    if (!circuit || circuit->Length <= 0) return;
+    if (!circuit || circuit->Length <= 0)
+        return;
     // Where each stop area's obstacle lies along the player's route, by the nearest route sample.
     for (StopAreaCollider* area : engine_.GetScene().FindObjectsOfType<StopAreaCollider>()) {
         Obstacle* obstacle = area->obstacle.Get();
-        if (!obstacle || !area->Object().GetTransform().IsChildOf(level->GetTransform())) continue;
+        if (!obstacle || !area->Object().GetTransform().IsChildOf(level->GetTransform()))
+            continue;
         platform::Vector3 at = obstacle->GetTransform().Position();
         float bestDistance = 0, bestSq = std::numeric_limits<float>::max();
         for (float d = 0; d < circuit->Length; d += 1.0f) {
@@ -277,8 +308,10 @@ void AutoplayDriver::LearnObstacles() {
         ObstacleMark mark;
         mark.stopArea = area;
         mark.routeDistance = bestDistance;
-        for (platform::BoxCollider* part : obstacle->Object().GetComponentsInChildren<platform::BoxCollider>())
-            if (part->Object().Layer() == DeadlyLayer) mark.parts.emplace_back(part);
+        for (platform::BoxCollider* part :
+             obstacle->Object().GetComponentsInChildren<platform::BoxCollider>())
+            if (part->Object().Layer() == DeadlyLayer)
+                mark.parts.emplace_back(part);
         obstacles_.push_back(std::move(mark));
     }
 }
@@ -287,11 +320,14 @@ namespace {
 
 // Seconds the held car takes to cover `metres` from `speed` (m/s), gathering speed up to the cruise.
 float SecondsToCover(float metres, float speed) {
-    if (metres <= 0) return 0;
+    if (metres <= 0)
+        return 0;
     float t = ResponseSeconds;
     metres -= speed * ResponseSeconds;
-    if (metres <= 0) return t;
-    if (speed >= CruiseSpeed) return t + metres / speed;
+    if (metres <= 0)
+        return t;
+    if (speed >= CruiseSpeed)
+        return t + metres / speed;
     float rise = (CruiseSpeed - speed) / HeldAcceleration;
     float riseMetres = (speed + CruiseSpeed) * 0.5f * rise;
     if (metres <= riseMetres)
@@ -310,26 +346,33 @@ void AutoplayDriver::WatchObstacles(double now) {
     for (ObstacleMark& mark : obstacles_) {
         auto* area = static_cast<const StopAreaCollider*>(mark.stopArea);
         Obstacle* obstacle = area->obstacle.Get();
-        if (!obstacle) continue;
+        if (!obstacle)
+            continue;
         // how far along the road the moving parts come while they are low over it, and whether they
         // are where the car would be
         bool inLane = false;
         const platform::Transform& frame = obstacle->GetTransform();
         for (const platform::Handle<platform::BoxCollider>& handle : mark.parts) {
             const platform::BoxCollider* part = handle.Get();
-            if (!part) continue;
+            if (!part)
+                continue;
             const platform::Transform& t = part->GetTransform();
             for (int point = 0; point < 27; ++point) {  // corners, edge middles, face middles, centre
-                platform::Vector3 local = part->center + platform::Vector3{
-                    part->size.x * static_cast<float>(point % 3 - 1) * 0.5f,
-                    part->size.y * static_cast<float>(point / 3 % 3 - 1) * 0.5f,
-                    part->size.z * static_cast<float>(point / 9 - 1) * 0.5f};
+                platform::Vector3 local =
+                    part->center +
+                    platform::Vector3{part->size.x * static_cast<float>(point % 3 - 1) * 0.5f,
+                                      part->size.y * static_cast<float>(point / 3 % 3 - 1) * 0.5f,
+                                      part->size.z * static_cast<float>(point / 9 - 1) * 0.5f};
                 platform::Vector3 p = frame.InverseTransformPoint(t.TransformPoint(local));
-                if (std::fabs(p.x) >= HalfRoadWidth || p.y >= LowOverRoad) continue;
-                if (std::fabs(p.x) < OwnLaneHalfWidth && p.y < CarTop) inLane = true;
+                if (std::fabs(p.x) >= HalfRoadWidth || p.y >= LowOverRoad)
+                    continue;
+                if (std::fabs(p.x) < OwnLaneHalfWidth && p.y < CarTop)
+                    inLane = true;
                 // the route runs along the obstacle's +Z: before it is -Z
-                if (p.z < 0) mark.reachBefore = std::max(mark.reachBefore, -p.z);
-                else mark.reachAfter = std::max(mark.reachAfter, p.z);
+                if (p.z < 0)
+                    mark.reachBefore = std::max(mark.reachBefore, -p.z);
+                else
+                    mark.reachAfter = std::max(mark.reachAfter, p.z);
                 mark.seenLow = true;
             }
         }
@@ -348,11 +391,14 @@ void AutoplayDriver::WatchObstacles(double now) {
                 double lead = now - mark.closedAt;
                 mark.lead = mark.lead < 0 ? lead : std::min(mark.lead, lead);
             }
-            if (!inLane) mark.laneLeftAt = now;
-            else mark.laneEnteredAt = now;
+            if (!inLane)
+                mark.laneLeftAt = now;
+            else
+                mark.laneEnteredAt = now;
             mark.inLane = inLane;
         }
-        if (open == mark.open) continue;
+        if (open == mark.open)
+            continue;
         if (!open) {
             mark.closedAt = now;
         } else if (mark.laneLeftAt > mark.closedAt && mark.closedAt >= 0) {
@@ -386,13 +432,19 @@ bool AutoplayDriver::CarefulHold(double now, float speed, float here) {
 
     bool hold = true;
     for (const ObstacleMark& mark : obstacles_) {
-        float ahead = mark.routeDistance - here;  // a race is shorter than the loop: nothing comes round again
-        float gapIn = ahead - (mark.seenLow ? mark.reachBefore : UnseenReach) - HalfCarLength;  // till the nose can be hit
-        float gapOut = ahead + (mark.seenLow ? mark.reachAfter : UnseenReach) + HalfCarLength;  // till the tail is clear
-        if (gapOut < 0 || gapIn > LookAheadMetres) continue;
-        if (gapIn <= 0) continue;  // already where it can be hit: on through
+        float ahead =
+            mark.routeDistance - here;  // a race is shorter than the loop: nothing comes round again
+        float gapIn = ahead - (mark.seenLow ? mark.reachBefore : UnseenReach) -
+                      HalfCarLength;  // till the nose can be hit
+        float gapOut =
+            ahead + (mark.seenLow ? mark.reachAfter : UnseenReach) + HalfCarLength;  // till the tail is clear
+        if (gapOut < 0 || gapIn > LookAheadMetres)
+            continue;
+        if (gapIn <= 0)
+            continue;  // already where it can be hit: on through
         double tOut = SecondsToCover(gapOut, speed) + LeaveMargin;
-        if (tOut < abilityLeft) continue;  // the car passes through obstacles for a while yet
+        if (tOut < abilityLeft)
+            continue;  // the car passes through obstacles for a while yet
 
         // The open spells ahead as the driver expects them from what it has seen (before it has seen
         // a whole spell, from how long the obstacles it saw before stayed open and closed). A window
@@ -403,10 +455,11 @@ bool AutoplayDriver::CarefulHold(double now, float speed, float here) {
         double since = now - mark.changedAt;
         double lead = mark.lead > 0 ? mark.lead : 0;  // the lane stays clear this long after a close
         double lag = mark.lag > 0 ? mark.lag : 0;     // and is clear this long before an opening
-        double nextOpening;  // from now
+        double nextOpening;                           // from now
         if (mark.open) {
             double openUntil = fromStart ? openSeconds - since + lead : 0;
-            if (tOut <= openUntil) continue;  // through while it is open
+            if (tOut <= openUntil)
+                continue;  // through while it is open
             nextOpening = std::max(0.0, openUntil - lead) + closedSeconds - lag;
         } else if (mark.closedAt >= 0 && mark.laneEnteredAt < mark.closedAt && !mark.inLane &&
                    tOut <= lead - (now - mark.closedAt)) {
@@ -428,28 +481,36 @@ bool AutoplayDriver::CarefulHold(double now, float speed, float here) {
         // the speed v that brings the car to that point at the opening: v·(t + r) + v²/2b = distance
         // (reaching it a moment early costs less than slowing down all the way: the car only brakes
         // a little before it opens)
-        float t = static_cast<float>(std::max(0.0, nextOpening + EnterMargin - EarlyBrakeSeconds)) + ResponseSeconds;
+        float t = static_cast<float>(std::max(0.0, nextOpening + EnterMargin - EarlyBrakeSeconds)) +
+                  ResponseSeconds;
         float reach = gapIn - StopShort;
         float b = BrakingDeceleration;
         float target = b * (-t + std::sqrt(t * t + 2 * reach / b));
-        if (speed > target + 0.3f) hold = false;
+        if (speed > target + 0.3f)
+            hold = false;
     }
     return hold;
 }
 
 bool AutoplayDriver::WantsHold() {
-    if (!racing_) return false;
+    if (!racing_)
+        return false;
     double now = engine_.GetTime().GameTime();
-    if (strategy_ == Strategy::Idle || strategy_ == Strategy::None) return false;
+    if (strategy_ == Strategy::Idle || strategy_ == Strategy::None)
+        return false;
     if (repressAt_ >= 0) {
-        if (now < repressAt_) return false;  // finger lifted while the car is put back
+        if (now < repressAt_)
+            return false;  // finger lifted while the car is put back
         repressAt_ = -1;
     }
-    if (strategy_ == Strategy::Reckless) return true;
+    if (strategy_ == Strategy::Reckless)
+        return true;
 
     Gameplay::PlayerControl* player = Player();
-    if (!player || !player->tracker || !player->vehicleController) return true;
-    float speed = player->vehicleController->CurrentSpeed() / platform::VehicleController::MphPerMetrePerSecond;
+    if (!player || !player->tracker || !player->vehicleController)
+        return true;
+    float speed =
+        player->vehicleController->CurrentSpeed() / platform::VehicleController::MphPerMetrePerSecond;
     return CarefulHold(now, speed, player->tracker->progressDistance);
 }
 
@@ -472,22 +533,26 @@ void AutoplayDriver::GiveUpIfStuck(double now) {
 }
 
 void AutoplayDriver::SetHeld(bool held) {
-    if (held == held_) return;
+    if (held == held_)
+        return;
     held_ = held;
     engine_.GetInput().SetAxisSource(JumpAxis, DriverSource, held ? 1.0f : 0.0f);
 }
 
 void AutoplayDriver::OnInput() {
-    if (!Subscribe()) return;
+    if (!Subscribe())
+        return;
     Managers::GameManager* game = Game();
-    if (!game) return;
+    if (!game)
+        return;
     State state = game->gameState.Get();
     double now = engine_.GetTime().GameTime();
 
     if (strategy_ != Strategy::None && state != State::Start && state != State::None &&
         now - stateChangedAt_ >= ButtonDelaySeconds && !engine_.QuitRequested()) {
         // the start, continue and restart buttons
-        if (state == State::GameOver) game->GameOver();
+        if (state == State::GameOver)
+            game->GameOver();
         game->StartGame();
         return;
     }
@@ -495,7 +560,8 @@ void AutoplayDriver::OnInput() {
         GiveUpIfStuck(now);
     if (racing_ && strategy_ == Strategy::Careful) {
         // a level that stays for the next race keeps its obstacles, and what the driver saw of them
-        if (obstaclesLevel_.Get() != LiveLevel()) LearnObstacles();
+        if (obstaclesLevel_.Get() != LiveLevel())
+            LearnObstacles();
         WatchObstacles(now);
     }
     SetHeld(WantsHold());

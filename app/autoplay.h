@@ -17,7 +17,7 @@
 namespace platform {
 class Engine;
 class BoxCollider;
-}
+}  // namespace platform
 class BaseAgentControl;
 class Level;
 namespace GameEngine::Gameplay {
@@ -52,8 +52,8 @@ struct RaceRecord {
     int playerResets = 0;
     int rivalResets = 0;
     int abilityActivations = 0;
-    int money = 0;          ///< after the race
-    std::string winner;     ///< "player" or the winning rival's nickname
+    int money = 0;       ///< after the race
+    std::string winner;  ///< "player" or the winning rival's nickname
 
     std::string ToJson() const;
 };
@@ -104,7 +104,7 @@ private:
     int racesFinished_ = 0;
     double stateChangedAt_ = 0;
     double raceStartedAt_ = 0;
-    double repressAt_ = -1;      // after a hit: let go, then press again at this game time
+    double repressAt_ = -1;  // after a hit: let go, then press again at this game time
     double lastPlayerHitAt_ = -10;
     std::vector<std::pair<const void*, double>> lastHitAt_;  // per agent, to count one reset per hit
     RaceRecord current_;
@@ -119,19 +119,19 @@ private:
         double openSeconds = 0;          // the longest open spell seen in full, 0 none yet
         double closedSeconds = 0;        // the shortest closed spell seen in full, 0 none yet
         std::vector<platform::Handle<platform::BoxCollider>> parts;  // its moving, deadly parts
-        bool inLane = false;             // a part is where the car would be, now
-        double closedAt = -1;            // game time of the last report of the road blocked
-        double laneEnteredAt = -1;       // game times the parts last came into and left the car's lane
+        bool inLane = false;                                         // a part is where the car would be, now
+        double closedAt = -1;       // game time of the last report of the road blocked
+        double laneEnteredAt = -1;  // game times the parts last came into and left the car's lane
         double laneLeftAt = -1;
-        double lead = -1;                // shortest time seen from a report of blocked to the lane shut
-        double lag = -1;                 // shortest time seen from the lane clear to a report of clear
-        bool seenLow = false;            // a part has been seen low over the road
-        float reachBefore = 0;           // how far along the road they come then, before the obstacle
-        float reachAfter = 0;            // and past it
+        double lead = -1;       // shortest time seen from a report of blocked to the lane shut
+        double lag = -1;        // shortest time seen from the lane clear to a report of clear
+        bool seenLow = false;   // a part has been seen low over the road
+        float reachBefore = 0;  // how far along the road they come then, before the obstacle
+        float reachAfter = 0;   // and past it
     };
     std::vector<ObstacleMark> obstacles_;
     platform::Handle<Level> obstaclesLevel_;  // the level `obstacles_` belong to
-    double usualOpenSeconds_ = 0;              // the last spells seen of any obstacle
+    double usualOpenSeconds_ = 0;             // the last spells seen of any obstacle
     double usualClosedSeconds_ = 0;
 };
 

@@ -18,7 +18,8 @@ namespace holdrace {
 std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     CLI::App app{"Holdrace: hold to drive, release to brake."};
     app.set_version_flag("--version", std::string("holdrace ") + HOLDRACE_VERSION);
-    app.add_flag("--headless", out.headless, "Run without a window (virtual clock, as fast as the CPU allows)");
+    app.add_flag("--headless", out.headless,
+                 "Run without a window (virtual clock, as fast as the CPU allows)");
     app.add_option("--data-dir", out.dataDir, "Folder for saves (default $XDG_DATA_HOME/holdrace)");
     app.add_option("--assets", out.assetsDir, "Folder holding the game's content");
     app.add_option("--seed", out.seed, "Seed of the shared random generator")->each([&](const std::string&) {
@@ -52,7 +53,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         std::cerr << "holdrace: " << e.what() << " (see --help)\n";
         return 2;
     }
-    if (!out.screenshot.empty() && out.screenshotAt < 0) out.screenshotAt = 0;
+    if (!out.screenshot.empty() && out.screenshotAt < 0)
+        out.screenshotAt = 0;
     return std::nullopt;
 }
 
@@ -62,9 +64,12 @@ std::filesystem::path ResolveDataDir(const Options& options) {
     if (dir.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        if (xdg && *xdg) dir = fs::path(xdg) / "holdrace";
-        else if (home && *home) dir = fs::path(home) / ".local" / "share" / "holdrace";
-        else dir = fs::current_path() / "holdrace-data";
+        if (xdg && *xdg)
+            dir = fs::path(xdg) / "holdrace";
+        else if (home && *home)
+            dir = fs::path(home) / ".local" / "share" / "holdrace";
+        else
+            dir = fs::current_path() / "holdrace-data";
     }
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -81,14 +86,17 @@ std::filesystem::path ResolveAssetsDir(const Options& options, const char* argv0
         std::error_code ec;
         return !p.empty() && fs::exists(p / "Scenes" / "Main.json", ec);
     };
-    if (!options.assetsDir.empty()) return options.assetsDir;
+    if (!options.assetsDir.empty())
+        return options.assetsDir;
     std::error_code ec;
     fs::path exe = fs::canonical("/proc/self/exe", ec);
-    if (ec && argv0) exe = fs::absolute(argv0, ec);
-    fs::path candidates[] = {exe.parent_path() / ".." / "share" / "holdrace" / "assets", fs::path(HOLDRACE_SOURCE_ASSETS),
-                             fs::current_path() / "assets"};
+    if (ec && argv0)
+        exe = fs::absolute(argv0, ec);
+    fs::path candidates[] = {exe.parent_path() / ".." / "share" / "holdrace" / "assets",
+                             fs::path(HOLDRACE_SOURCE_ASSETS), fs::current_path() / "assets"};
     for (const fs::path& c : candidates)
-        if (usable(c)) return c;
+        if (usable(c))
+            return c;
     return fs::path(HOLDRACE_SOURCE_ASSETS);
 }
 

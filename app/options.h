@@ -14,12 +14,12 @@ struct Options {
     std::filesystem::path assetsDir;  ///< empty: found beside the build tree or the installed share folder
     uint64_t seed = 1;
     bool seedGiven = false;
-    double maxSeconds = 0;            ///< game seconds; 0 = no limit
+    double maxSeconds = 0;  ///< game seconds; 0 = no limit
     bool realtime = false;
     std::string logLevel = "info";
-    std::string autoplay;             ///< "", "careful", "reckless", "idle"
-    int races = 0;                    ///< 0 = no race limit (windowed) / 1 (headless default)
-    std::filesystem::path report;     ///< race lines go here instead of standard output
+    std::string autoplay;          ///< "", "careful", "reckless", "idle"
+    int races = 0;                 ///< 0 = no race limit (windowed) / 1 (headless default)
+    std::filesystem::path report;  ///< race lines go here instead of standard output
     bool profile = false;
     int width = 540, height = 960;
     bool fullscreen = false;

@@ -13,7 +13,8 @@ namespace {
 
 template <class T>
 double Percentile(std::vector<T> values, double p) {
-    if (values.empty()) return 0;
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
     size_t i = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
     return static_cast<double>(values[std::min(i, values.size() - 1)]);
@@ -36,8 +37,10 @@ void Profiler::BeginFrame() {
 void Profiler::EndFrame(double idleSeconds) {
     int64_t allocations = AllocationCount() - allocAtFrameStart_;
     auto end = std::chrono::steady_clock::now();
-    float ms = std::chrono::duration<float, std::milli>(end - frameStart_).count() - static_cast<float>(idleSeconds * 1e3);
-    if (frameMs_.size() < frameMs_.capacity()) frameMs_.push_back(ms);
+    float ms = std::chrono::duration<float, std::milli>(end - frameStart_).count() -
+               static_cast<float>(idleSeconds * 1e3);
+    if (frameMs_.size() < frameMs_.capacity())
+        frameMs_.push_back(ms);
     if (steady_ && allocAtFrameStart_ >= 0 && steadyAllocations_.size() < steadyAllocations_.capacity())
         steadyAllocations_.push_back(static_cast<uint32_t>(allocations));
     if (lastDrawCalls_ > 0 && drawCalls_.size() < drawCalls_.capacity()) {
@@ -62,10 +65,10 @@ std::string Profiler::Report(platform::Engine& engine) const {
     j["frameCpuMs99"] = Percentile(frameMs_, 0.99);
     if (AllocationCount() >= 0) {
         j["allocationsPerFrameMedian"] = Percentile(steadyAllocations_, 0.5);
-        j["allocationsPerFrameMax"] =
-            steadyAllocations_.empty() ? 0.0
-                                       : static_cast<double>(*std::max_element(steadyAllocations_.begin(),
-                                                                               steadyAllocations_.end()));
+        j["allocationsPerFrameMax"] = steadyAllocations_.empty()
+                                          ? 0.0
+                                          : static_cast<double>(*std::max_element(steadyAllocations_.begin(),
+                                                                                  steadyAllocations_.end()));
         j["steadyFrames"] = steadyAllocations_.size();
     }
     if (hasRenderer_) {

@@ -35,8 +35,8 @@ void BM_HeadlessFrame(benchmark::State& state) {
     }
     engine.RunFrame();  // first-frame hooks
     for (auto _ : state) engine.RunFrame();
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["objects"] = objects;
 }
 BENCHMARK(BM_HeadlessFrame)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -19,14 +19,25 @@ std::atomic<long long> g_allocations{0};
 
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 using namespace platform;
 using testsupport::RingRoad;
@@ -56,7 +67,8 @@ struct Racer {
 
 int main() {
     log::SetConsoleLevel(LogLevel::Warning);
-    PhysicsWorld world(PhysicsSettings::Load(std::filesystem::path(HOLDRACE_TEST_ASSETS) / "ProjectSettings/physics.json"));
+    PhysicsWorld world(
+        PhysicsSettings::Load(std::filesystem::path(HOLDRACE_TEST_ASSETS) / "ProjectSettings/physics.json"));
     Scene scene;
     world.Attach(scene);
 
@@ -136,13 +148,16 @@ int main() {
         slowest = std::min(slowest, r.car->CurrentSpeed());
         lowestUp = std::min(lowestUp, r.car->GetTransform().Up().y);
     }
-    std::printf("five cars on a %.0f m closed road, %d steps of %.2f s (first %d not timed)\n", 2 * Pi * Radius,
-                StepCount, static_cast<double>(Dt), WarmUpSteps);
-    std::printf("platform step (sync, vehicles, library step, write-back, events): %8.1f us/step\n", platformUs);
-    std::printf("library step alone (same bodies, same run):                        %8.1f us/step\n", solverUs);
+    std::printf("five cars on a %.0f m closed road, %d steps of %.2f s (first %d not timed)\n",
+                2 * Pi * Radius, StepCount, static_cast<double>(Dt), WarmUpSteps);
+    std::printf("platform step (sync, vehicles, library step, write-back, events): %8.1f us/step\n",
+                platformUs);
+    std::printf("library step alone (same bodies, same run):                        %8.1f us/step\n",
+                solverUs);
     std::printf("ratio platform / library:                                          %8.3f\n",
                 solverUs > 0 ? platformUs / solverUs : 0.0);
-    std::printf("heap allocations per step after warm-up:                           %8.3f\n", allocationsPerStep);
+    std::printf("heap allocations per step after warm-up:                           %8.3f\n",
+                allocationsPerStep);
     std::printf("events delivered: %llu; slowest car now %.1f mph; lowest up-vector y %.3f\n",
                 static_cast<unsigned long long>(s.eventsDelivered), static_cast<double>(slowest),
                 static_cast<double>(lowestUp));

@@ -7,6 +7,6 @@
 /// completes the registry (BaseInitManager::InitSingletons). The order matters: the game manager comes
 /// first because every SingletonWithGameState looks it up in its init hook.
 class InitManager final : public GameEngine::Gameplay::BaseInitManager {
-  protected:
+protected:
     void InitSingletons() override;
 };

@@ -13,7 +13,7 @@
 /// in the action is not counted). It never ends by itself; stop its TaskRoutine from outside.
 /// Main thread only.
 class IntervalLoopActionEnumerator final : public platform::ITask {
-  public:
+public:
     using Action = GameEngine::Infrastracture::Types::Delegate<void()>;
 
     /// The first run is due `intervalMS` from now. `methodName` names the action in ToString. `clock`:
@@ -36,7 +36,7 @@ class IntervalLoopActionEnumerator final : public platform::ITask {
     /// lambda), a full stop, and the method name.
     std::string ToString() const;
 
-  private:
+private:
     platform::DateTime Now() const;
 
     const platform::Clock* _clock;

@@ -11,7 +11,7 @@
 /// Keeps every timer created through it until it is removed, on the running engine's TimerService.
 /// Safe from any thread (a timer may remove itself from its own tick).
 class Invoker final {
-  public:
+public:
     /// The single Invoker, created on first use.
     static Invoker& Get();
     /// Disposes every timer in the list, in order, and drops the Invoker; the next Get makes a new one.
@@ -35,7 +35,7 @@ class Invoker final {
     /// `seconds` as whole milliseconds, truncated toward zero; 0 for negative or NaN values.
     static int64_t ToWholeMilliseconds(float seconds);
 
-  private:
+private:
     Invoker() = default;
 
     mutable std::mutex _mutex;

@@ -24,7 +24,7 @@ class MainThreadManager;
 /// holds an idle one, a request allocates nothing (keep `action` small enough for std::function's inline
 /// storage, such as a lambda capturing one pointer).
 class MainThreadAction {
-  public:
+public:
     MainThreadAction(const MainThreadAction&) = delete;
     MainThreadAction& operator=(const MainThreadAction&) = delete;
 
@@ -39,7 +39,7 @@ class MainThreadAction {
     /// is released all the same.
     void Wait();
 
-  private:
+private:
     friend class MainThreadManager;
     MainThreadAction() = default;
 
@@ -57,7 +57,7 @@ class MainThreadAction {
 class MainThreadManager final : public GameEngine::Infrastracture::Singletons::Singleton,
                                 public GameEngine::Infrastracture::Interfaces::IAwake,
                                 public GameEngine::Infrastracture::Interfaces::IUpdate {
-  public:
+public:
     MainThreadManager() = default;
 
     /// Main thread, once: creates the pump (owned by this thread) and records this thread as the main
@@ -103,7 +103,7 @@ class MainThreadManager final : public GameEngine::Infrastracture::Singletons::S
     /// is harmless (its action never runs). Only while no thread is inside Wait().
     static void ResetStaticState();
 
-  private:
+private:
     struct Shared;
     static Shared& State();
 

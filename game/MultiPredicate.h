@@ -15,7 +15,7 @@
 /// condition added or removed by a condition during Invoke takes part from the next Invoke.
 /// Main thread only.
 class MultiPredicate {
-  public:
+public:
     enum class Operation : int32_t { And = 0, Or = 1 };
     using Condition = GameEngine::Infrastracture::Types::Delegate<bool()>;
 
@@ -40,7 +40,7 @@ class MultiPredicate {
     Operation GetOperation() const { return _operation; }
     size_t Count() const { return _checkers ? _checkers->size() : 0; }
 
-  private:
+private:
     std::vector<Condition>& Writable();
 
     const Operation _operation;

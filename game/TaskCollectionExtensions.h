@@ -3,7 +3,7 @@
 #include "platform/tasks.h"
 
 class TaskCollectionExtensions final {
-  public:
+public:
     TaskCollectionExtensions() = delete;
 
     /// Appends a wait of `seconds` of scaled game time (IEnumeratorUtility::WaitSeconds without a

@@ -29,7 +29,7 @@ HandlerList& NoHandlers() {
 // Shared by the owning TimerInvoker, the pool timer's tick and every queued delivery, so none of them
 // outlives what it uses.
 class TimerInvoker::Core : public std::enable_shared_from_this<Core> {
-  public:
+public:
     explicit Core(float time) : _time(time) {}
 
     ~Core() {
@@ -127,7 +127,7 @@ class TimerInvoker::Core : public std::enable_shared_from_this<Core> {
     float Elapsed() const { return _elapsed.load(std::memory_order_acquire); }
     size_t HandlerCount() const { return _handlers.load(std::memory_order_acquire)->items.size(); }
 
-  private:
+private:
     void Retire(HandlerList* list) {
         if (!list || list == &NoHandlers())
             return;

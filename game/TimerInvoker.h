@@ -17,7 +17,7 @@
 /// from any thread. Stop() drops every handler, so deliveries still queued run nothing. Destroying the
 /// TimerInvoker stops it. Handlers run on the main thread only.
 class TimerInvoker final {
-  public:
+public:
     using Handler = GameEngine::Infrastracture::Types::Delegate<void()>;
 
     /// Starts the timer at once.
@@ -59,6 +59,6 @@ class TimerInvoker final {
 
     class Core;
 
-  private:
+private:
     std::shared_ptr<Core> _core;
 };

@@ -39,7 +39,8 @@ struct MeshBuilder {
 
     /// A quad a-b-c-d (in order around it) facing `outward`; winding is fixed to face that way.
     void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 outward, Color color = Color::White()) {
-        if (Vector3::Dot(Vector3::Cross(b - a, c - a), outward) < 0) std::swap(b, d);
+        if (Vector3::Dot(Vector3::Cross(b - a, c - a), outward) < 0)
+            std::swap(b, d);
         auto base = static_cast<uint32_t>(positions.size());
         positions.insert(positions.end(), {a, b, c, d});
         colors.insert(colors.end(), {color, color, color, color});
@@ -54,7 +55,8 @@ struct Section {
 
 void AddPiece(platform::SceneObject& parent, const char* name, MeshBuilder& mesh, platform::Material material,
               bool collide) {
-    if (mesh.Empty()) return;
+    if (mesh.Empty())
+        return;
     platform::SceneObject& piece = parent.GetScene().CreateObject(name, &parent.GetTransform());
     piece.SetLayer(parent.Layer());
     platform::MeshData data;
@@ -65,7 +67,8 @@ void AddPiece(platform::SceneObject& parent, const char* name, MeshBuilder& mesh
     renderer.kind = platform::MeshKind::Custom;
     renderer.mesh = platform::Mesh::Create(std::move(data), parent.Name() + "/" + name);
     renderer.material = material;
-    if (!collide) return;
+    if (!collide)
+        return;
     std::vector<int> triangles(mesh.indices.begin(), mesh.indices.end());
     piece.AddComponent<platform::MeshCollider>().SetMesh(std::move(mesh.positions), std::move(triangles));
 }
@@ -73,22 +76,26 @@ void AddPiece(platform::SceneObject& parent, const char* name, MeshBuilder& mesh
 }  // namespace
 
 bool RoadBuilder::HasBarrierAt(float distance) const {
-    if (barrier_.empty() || builtSpacing_ <= 0) return false;
+    if (barrier_.empty() || builtSpacing_ <= 0)
+        return false;
     auto n = static_cast<long>(barrier_.size());
     long k = std::lround(distance / builtSpacing_) % n;
-    if (k < 0) k += n;
+    if (k < 0)
+        k += n;
     return barrier_[static_cast<size_t>(k)];
 }
 
 void RoadBuilder::OnCreated() {
     Route::WaypointCircuit* route = circuit.Get();
     if (!route || !route->IsValid()) {
-        platform::log::Error("[RoadBuilder::OnCreated] '{0}' has no usable circuit; no road is built", Object().Name());
+        platform::log::Error("[RoadBuilder::OnCreated] '{0}' has no usable circuit; no road is built",
+                             Object().Name());
         return;
     }
     if (!(roadWidth > 0) || !(sampleSpacing > 0.1f) || !(thickness > 0)) {
-        platform::log::Error("[RoadBuilder::OnCreated] '{0}': roadWidth, thickness and sampleSpacing must be positive",
-                             Object().Name());
+        platform::log::Error(
+            "[RoadBuilder::OnCreated] '{0}': roadWidth, thickness and sampleSpacing must be positive",
+            Object().Name());
         return;
     }
     route->GetRoutePosition(0);  // fills the route length
@@ -104,7 +111,8 @@ void RoadBuilder::OnCreated() {
         Vector3 forward = self.InverseTransformDirection(p.direction);
         forward.y = 0;
         forward = forward.Normalized();
-        if (forward == Vector3::Zero()) forward = Vector3::Forward();
+        if (forward == Vector3::Zero())
+            forward = Vector3::Forward();
         headings[static_cast<size_t>(k)] = forward;
         sections[static_cast<size_t>(k)] = {self.InverseTransformPoint(p.position),
                                             Vector3::Cross(Vector3::Up(), forward).Normalized()};
@@ -119,7 +127,8 @@ void RoadBuilder::OnCreated() {
         bend[at(k)] = Vector3::Angle(headings[at(k - half)], headings[at(k + half)]) > bendAngle;
     barrier_.assign(static_cast<size_t>(count), false);
     for (int k = 0; k < count; ++k) {
-        if (!bend[at(k)]) continue;
+        if (!bend[at(k)])
+            continue;
         for (int j = -margin; j <= margin; ++j) barrier_[at(k + j)] = true;
     }
 
@@ -154,7 +163,8 @@ void RoadBuilder::OnCreated() {
             }
         }
 
-        if (!barrier_[at(k)]) continue;  // the barrier segment from section k to k + 1
+        if (!barrier_[at(k)])
+            continue;  // the barrier segment from section k to k + 1
         for (float s : {-1.0f, 1.0f}) {
             Vector3 ai = a.centre + a.right * (s * w), bi = b.centre + b.right * (s * w);
             Vector3 ao = ai + a.right * (s * barrierWidth), bo = bi + b.right * (s * barrierWidth);
@@ -164,16 +174,18 @@ void RoadBuilder::OnCreated() {
             barriers.Quad(ai, bi, bi + h, ai + h, -outward);
             barriers.Quad(ao, ao + h, bo + h, bo, outward);
             Vector3 along = (b.centre - a.centre).Normalized();
-            if (!barrier_[at(k - 1)]) barriers.Quad(ai, ai + h, ao + h, ao, -along);
-            if (!barrier_[at(k + 1)]) barriers.Quad(bi, bo, bo + h, bi + h, along);
+            if (!barrier_[at(k - 1)])
+                barriers.Quad(ai, ai + h, ao + h, ao, -along);
+            if (!barrier_[at(k + 1)])
+                barriers.Quad(bi, bo, bo + h, bi + h, along);
         }
     }
 
     platform::SceneObject& self_object = Object();
     AddPiece(self_object, "Surface", surface, platform::Material::Lit(roadColor), true);
     AddPiece(self_object, "Markings", markings, platform::Material::Lit(edgeColor), false);
-    AddPiece(self_object, "Barriers", barriers, platform::Material::Striped(barrierColor, barrierStripeColor, 1.0f),
-             true);
+    AddPiece(self_object, "Barriers", barriers,
+             platform::Material::Striped(barrierColor, barrierStripeColor, 1.0f), true);
 }
 
 }  // namespace Content

@@ -22,10 +22,10 @@ public:
     /// The route the road follows: the middle lane.
     platform::Handle<Route::WaypointCircuit> circuit;
     float roadWidth = 15;
-    float thickness = 1.2f;       ///< depth of the slab below the route
-    float sampleSpacing = 2;      ///< route metres between cross-sections
-    float laneSpacing = 3;        ///< between lane centres; the markings divide the lanes
-    float barrierHeight = 1.1f;   ///< above the road surface
+    float thickness = 1.2f;      ///< depth of the slab below the route
+    float sampleSpacing = 2;     ///< route metres between cross-sections
+    float laneSpacing = 3;       ///< between lane centres; the markings divide the lanes
+    float barrierHeight = 1.1f;  ///< above the road surface
     float barrierWidth = 0.6f;
     /// A bend is where the heading turns by more than bendAngle over bendWindow metres of route; barriers
     /// reach bendMargin metres beyond each bend.

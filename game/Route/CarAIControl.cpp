@@ -43,7 +43,9 @@ namespace {
 constexpr float RadiansToDegrees = 57.29578f;
 
 // +1 for zero and positive values, as the steering and evasion rules count a standstill as forward.
-float SignOf(float v) { return v >= 0 ? 1.0f : -1.0f; }
+float SignOf(float v) {
+    return v >= 0 ? 1.0f : -1.0f;
+}
 
 double GameTime() {
     platform::Engine* engine = platform::Engine::Current();
@@ -56,8 +58,9 @@ void CarAIControl::OnCreated() {
     m_VehicleController = Object().GetComponent<platform::VehicleController>();
     m_Rigidbody = Object().GetComponent<platform::Rigidbody>();
     if (!m_VehicleController || !m_Rigidbody)
-        platform::log::Error("[CarAIControl::OnCreated] '{0}' needs a VehicleController and a Rigidbody on the same object",
-                             Object().Name());
+        platform::log::Error(
+            "[CarAIControl::OnCreated] '{0}' needs a VehicleController and a Rigidbody on the same object",
+            Object().Name());
     platform::Engine* engine = platform::Engine::Current();
     m_RandomPerlin = engine ? engine->GetRandom().Value() * 100.0f : 0.0f;
 }
@@ -70,7 +73,8 @@ void CarAIControl::SetTarget(platform::SceneObject& target) {
 void CarAIControl::OnPhysicsStep() {
     platform::VehicleController* car = m_VehicleController.Get();
     platform::Rigidbody* body = m_Rigidbody.Get();
-    if (!car || !body) return;
+    if (!car || !body)
+        return;
 
     platform::SceneObject* targetObject = m_Target.Get();
     if (!targetObject) {
@@ -86,7 +90,8 @@ void CarAIControl::OnPhysicsStep() {
     // The velocity only stands in for the heading once the car really moves (the comparison mixes
     // m/s with a tenth of the top speed in mph, about 6 m/s for the game's cars).
     Vector3 heading = self.Forward();
-    if (velocity.Magnitude() > topSpeed * 0.1f) heading = velocity;
+    if (velocity.Magnitude() > topSpeed * 0.1f)
+        heading = velocity;
 
     float desiredSpeed = topSpeed;
     const float spin = body->AngularVelocity().Magnitude() * m_CautiousAngularVelocityFactor;
@@ -98,13 +103,14 @@ void CarAIControl::OnPhysicsStep() {
             break;
         }
         case BrakeCondition::TargetDistance: {
-            float distanceCaution =
-                mathf::InverseLerp(m_CautiousMaxDistance, 0, (target.Position() - self.Position()).Magnitude());
+            float distanceCaution = mathf::InverseLerp(m_CautiousMaxDistance, 0,
+                                                       (target.Position() - self.Position()).Magnitude());
             float caution = std::max(mathf::InverseLerp(0, m_CautiousMaxAngle, spin), distanceCaution);
             desiredSpeed = mathf::Lerp(topSpeed, topSpeed * m_CautiousSpeedFactor, caution);
             break;
         }
-        case BrakeCondition::NeverBrake: break;
+        case BrakeCondition::NeverBrake:
+            break;
     }
 
     const double now = GameTime();
@@ -120,22 +126,28 @@ void CarAIControl::OnPhysicsStep() {
     const float sensitivity = desiredSpeed < currentSpeed ? m_BrakeSensitivity : m_AccelSensitivity;
     float accel = std::clamp((desiredSpeed - currentSpeed) * sensitivity, -1.0f, 1.0f);
     accel *= (1 - m_AccelWanderAmount) +
-             PerlinNoise::Noise(static_cast<float>(now) * m_AccelWanderSpeed, m_RandomPerlin) * m_AccelWanderAmount;
+             PerlinNoise::Noise(static_cast<float>(now) * m_AccelWanderSpeed, m_RandomPerlin) *
+                 m_AccelWanderAmount;
 
     const Vector3 local = self.InverseTransformPoint(aim);
     const float targetAngle = std::atan2(local.x, local.z) * RadiansToDegrees;
     const float steer = std::clamp(targetAngle * m_SteerSensitivity, -1.0f, 1.0f) * SignOf(currentSpeed);
 
-    if (driving) car->Move(steer, accel, accel, 0);
-    else car->Move(steer, 0, -1, 1);
+    if (driving)
+        car->Move(steer, accel, accel, 0);
+    else
+        car->Move(steer, 0, -1, 1);
 
-    if (m_StopWhenTargetReached && local.Magnitude() < m_ReachTargetThreshold) driving = false;
+    if (m_StopWhenTargetReached && local.Magnitude() < m_ReachTargetThreshold)
+        driving = false;
 }
 
 void CarAIControl::OnContactStay(const platform::Contact& contact) {
-    if (!contact.otherBody) return;
+    if (!contact.otherBody)
+        return;
     const platform::SceneObject& other = contact.otherBody->Object();
-    if (&other == &Object() || !other.GetComponent<CarAIControl>()) return;
+    if (&other == &Object() || !other.GetComponent<CarAIControl>())
+        return;
     AvoidCar(other, GameTime());
 }
 
@@ -143,7 +155,8 @@ void CarAIControl::AvoidCar(const platform::SceneObject& other, double now) {
     const platform::Transform& self = GetTransform();
     const Vector3 otherPosition = other.GetTransform().Position();
     m_AvoidOtherCarTime = now + 1;
-    m_AvoidOtherCarSlowdown = Vector3::Angle(self.Forward(), otherPosition - self.Position()) < 90 ? 0.5f : 1.0f;
+    m_AvoidOtherCarSlowdown =
+        Vector3::Angle(self.Forward(), otherPosition - self.Position()) < 90 ? 0.5f : 1.0f;
     const Vector3 local = self.InverseTransformPoint(otherPosition);
     m_AvoidPathOffset = m_LateralWanderDistance * -SignOf(std::atan2(local.x, local.z));
 }

@@ -27,22 +27,22 @@ public:
     /// Drive (true) or brake to a stop (false). The race code switches it; SetTarget switches it on.
     bool driving = false;
 
-    float m_CautiousSpeedFactor = 0.05f;           ///< fraction of top speed at full caution
-    float m_CautiousMaxAngle = 50;                 ///< degrees at which caution is full
-    float m_CautiousMaxDistance = 100;             ///< metres to the target below which caution starts
-    float m_CautiousAngularVelocityFactor = 30;    ///< spin (rad/s) to an equivalent angle in degrees
-    float m_SteerSensitivity = 0.05f;              ///< steering input per degree of target angle
-    float m_AccelSensitivity = 0.04f;              ///< throttle per mph of speed shortfall
-    float m_BrakeSensitivity = 1;                  ///< brake per mph of speed excess
-    float m_LateralWanderDistance = 3;             ///< metres: largest sideways wander; also the evasive offset
-    float m_LateralWanderSpeed = 0.1f;             ///< rate of the sideways wander noise, per second
-    float m_AccelWanderAmount = 0.1f;              ///< share of the throttle the noise may take away
-    float m_AccelWanderSpeed = 0.1f;               ///< rate of the throttle noise, per second
+    float m_CautiousSpeedFactor = 0.05f;         ///< fraction of top speed at full caution
+    float m_CautiousMaxAngle = 50;               ///< degrees at which caution is full
+    float m_CautiousMaxDistance = 100;           ///< metres to the target below which caution starts
+    float m_CautiousAngularVelocityFactor = 30;  ///< spin (rad/s) to an equivalent angle in degrees
+    float m_SteerSensitivity = 0.05f;            ///< steering input per degree of target angle
+    float m_AccelSensitivity = 0.04f;            ///< throttle per mph of speed shortfall
+    float m_BrakeSensitivity = 1;                ///< brake per mph of speed excess
+    float m_LateralWanderDistance = 3;           ///< metres: largest sideways wander; also the evasive offset
+    float m_LateralWanderSpeed = 0.1f;           ///< rate of the sideways wander noise, per second
+    float m_AccelWanderAmount = 0.1f;            ///< share of the throttle the noise may take away
+    float m_AccelWanderSpeed = 0.1f;             ///< rate of the throttle noise, per second
     BrakeCondition m_BrakeCondition = BrakeCondition::TargetDistance;
     /// The object steered toward; linked in the car template to the tracker's target.
     platform::Handle<platform::SceneObject> m_Target;
-    bool m_StopWhenTargetReached = false;          ///< switch `driving` off once the target is reached
-    float m_ReachTargetThreshold = 2;              ///< metres that count as reaching the target
+    bool m_StopWhenTargetReached = false;  ///< switch `driving` off once the target is reached
+    float m_ReachTargetThreshold = 2;      ///< metres that count as reaching the target
 
     /// Finds the vehicle controller and rigid body of this object; draws the per-car noise offset.
     void OnCreated() override;

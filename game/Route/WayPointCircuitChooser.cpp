@@ -45,17 +45,20 @@ void WayPointCircuitChooser::ChooseTracker() {
     carTracker->circuit = nullptr;
     platform::SceneObject* holder = level.Get();
     if (!holder) {
-        platform::log::Error("[WayPointCircuitChooser::ChooseTracker] '{0}': the live level has no waypoints holder",
-                             Object().Name());
+        platform::log::Error(
+            "[WayPointCircuitChooser::ChooseTracker] '{0}': the live level has no waypoints holder",
+            Object().Name());
         return;
     }
     for (WaypointCircuit* circuit : holder->GetComponents<WaypointCircuit>()) {
-        if (circuit->waypointTag != waypointTag) continue;
+        if (circuit->waypointTag != waypointTag)
+            continue;
         carTracker->circuit = circuit;
         return;
     }
-    platform::log::Error("[WayPointCircuitChooser::ChooseTracker] '{0}' finds no circuit tagged \"{1}\" on '{2}'",
-                         Object().Name(), waypointTag, holder->Name());
+    platform::log::Error(
+        "[WayPointCircuitChooser::ChooseTracker] '{0}' finds no circuit tagged \"{1}\" on '{2}'",
+        Object().Name(), waypointTag, holder->Name());
 }
 
 }  // namespace Route

@@ -9,7 +9,9 @@ namespace Route {
 
 using platform::Vector3;
 
-HOLDRACE_RECORD(WaypointList, "WaypointList") { r.Field("items", &WaypointList::items); }
+HOLDRACE_RECORD(WaypointList, "WaypointList") {
+    r.Field("items", &WaypointList::items);
+}
 
 HOLDRACE_COMPONENT(WaypointCircuit, "WaypointCircuit") {
     r.Field("waypointTag", &WaypointCircuit::waypointTag);
@@ -19,12 +21,14 @@ HOLDRACE_COMPONENT(WaypointCircuit, "WaypointCircuit") {
 
 void WaypointCircuit::OnCreated() {
     waypointList.circuit = this;
-    if (Waypoints().size() > 1) CachePositionsAndDistances();
+    if (Waypoints().size() > 1)
+        CachePositionsAndDistances();
     numPoints = static_cast<int>(Waypoints().size());
     if (!IsValid()) {
         reportedInvalid = true;
         platform::log::Error(
-            "[WaypointCircuit::OnCreated] circuit \"{0}\" on '{1}' has {2} waypoints and a length of {3} m; a route "
+            "[WaypointCircuit::OnCreated] circuit \"{0}\" on '{1}' has {2} waypoints and a length of {3} m; "
+            "a route "
             "needs at least two waypoints apart from each other",
             waypointTag, Object().Name(), numPoints, distances.empty() ? 0.0f : distances.back());
     }
@@ -39,12 +43,14 @@ void WaypointCircuit::CachePositionsAndDistances() {
     const size_t n = items.size();
     points.assign(n + 1, Vector3::Zero());
     distances.assign(n + 1, 0.0f);
-    if (n == 0) return;
+    if (n == 0)
+        return;
     float acc = 0;
     for (size_t k = 0; k <= n; ++k) {
         platform::SceneObject* a = items[k % n].Get();
         platform::SceneObject* b = items[(k + 1) % n].Get();
-        if (!a || !b) continue;
+        if (!a || !b)
+            continue;
         Vector3 pa = a->GetTransform().Position();
         Vector3 pb = b->GetTransform().Position();
         points[k] = pa;
@@ -53,22 +59,27 @@ void WaypointCircuit::CachePositionsAndDistances() {
     }
 }
 
-Vector3 WaypointCircuit::FallbackPosition() const { return GetTransform().Position(); }
+Vector3 WaypointCircuit::FallbackPosition() const {
+    return GetTransform().Position();
+}
 
 Vector3 WaypointCircuit::GetRoutePosition(float dist) {
     if (!IsValid()) {
         if (!reportedInvalid) {
             reportedInvalid = true;
-            platform::log::Error("[WaypointCircuit::GetRoutePosition] circuit \"{0}\" on '{1}' is not a usable route",
-                                 waypointTag, Object().Name());
+            platform::log::Error(
+                "[WaypointCircuit::GetRoutePosition] circuit \"{0}\" on '{1}' is not a usable route",
+                waypointTag, Object().Name());
         }
         return FallbackPosition();
     }
     const int n = numPoints;
-    if (Length == 0) Length = distances[static_cast<size_t>(n)];
+    if (Length == 0)
+        Length = distances[static_cast<size_t>(n)];
 
     dist = dist - Length * std::floor(dist / Length);
-    if (!std::isfinite(dist)) dist = 0;
+    if (!std::isfinite(dist))
+        dist = 0;
 
     int point = n;  // rounding can leave dist a hair above the last entry; that is the closing segment
     for (int k = 0; k <= n; ++k) {
@@ -80,7 +91,8 @@ Vector3 WaypointCircuit::GetRoutePosition(float dist) {
 
     p1n = (point - 1 + n) % n;
     p2n = point;
-    i = platform::mathf::InverseLerp(distances[static_cast<size_t>(p1n)], distances[static_cast<size_t>(p2n)], dist);
+    i = platform::mathf::InverseLerp(distances[static_cast<size_t>(p1n)], distances[static_cast<size_t>(p2n)],
+                                     dist);
 
     if (smoothRoute) {
         p0n = (point - 2 + n) % n;
@@ -105,7 +117,8 @@ RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
     Vector3 a = GetRoutePosition(dist);
     Vector3 b = GetRoutePosition(dist + 0.1f);
     Vector3 direction = (b - a).Normalized();
-    if (direction == Vector3::Zero()) direction = GetTransform().Forward();
+    if (direction == Vector3::Zero())
+        direction = GetTransform().Forward();
     return {a, direction};
 }
 

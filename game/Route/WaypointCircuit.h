@@ -45,7 +45,9 @@ public:
     float Length = 0;
 
     /// The waypoint objects in route order.
-    const std::vector<platform::Handle<platform::SceneObject>>& Waypoints() const { return waypointList.items; }
+    const std::vector<platform::Handle<platform::SceneObject>>& Waypoints() const {
+        return waypointList.items;
+    }
 
     void OnCreated() override;
 

@@ -28,7 +28,8 @@ HOLDRACE_COMPONENT(WaypointProgressTracker, "WaypointProgressTracker") {
 }
 
 void WaypointProgressTracker::OnFirstFrame() {
-    if (!target) target = &GetScene().CreateObject(Object().Name() + " Waypoint Target");
+    if (!target)
+        target = &GetScene().CreateObject(Object().Name() + " Waypoint Target");
     Reset();
 }
 
@@ -41,9 +42,11 @@ void WaypointProgressTracker::Reset() {
     progressDistance = 0;
     progressNum = 0;
     lastPosition = GetTransform().Position();
-    if (progressStyle != ProgressStyle::PointToPoint || !circuit || !target) return;
+    if (progressStyle != ProgressStyle::PointToPoint || !circuit || !target)
+        return;
     const auto& waypoints = circuit->Waypoints();
-    if (waypoints.empty() || !waypoints.front()) return;
+    if (waypoints.empty() || !waypoints.front())
+        return;
     const platform::Transform& first = waypoints.front()->GetTransform();
     target->GetTransform().SetPositionAndRotation(first.Position(), first.Rotation());
 }
@@ -55,7 +58,8 @@ void WaypointProgressTracker::SetTargetPosition(float distance) {
 
 void WaypointProgressTracker::UpdateProgress(float deltaTime) {
     WaypointCircuit* route = circuit.Get();
-    if (!route) return;
+    if (!route)
+        return;
     const Vector3 pos = GetTransform().Position();
 
     if (progressStyle == ProgressStyle::SmoothAlongRoute) {
@@ -73,7 +77,8 @@ void WaypointProgressTracker::UpdateProgress(float deltaTime) {
         }
         progressPoint_ = route->GetRoutePoint(progressDistance);
         Vector3 delta = progressPoint_.position - pos;
-        if (Vector3::Dot(delta, progressPoint_.direction) < 0) progressDistance += delta.Magnitude() * 0.5f;
+        if (Vector3::Dot(delta, progressPoint_.direction) < 0)
+            progressDistance += delta.Magnitude() * 0.5f;
     } else {
         const auto& waypoints = route->Waypoints();
         if (target && !waypoints.empty()) {
@@ -86,7 +91,8 @@ void WaypointProgressTracker::UpdateProgress(float deltaTime) {
         }
         progressPoint_ = route->GetRoutePoint(progressDistance);
         Vector3 delta = progressPoint_.position - pos;
-        if (Vector3::Dot(delta, progressPoint_.direction) < 0) progressDistance += delta.Magnitude();
+        if (Vector3::Dot(delta, progressPoint_.direction) < 0)
+            progressDistance += delta.Magnitude();
     }
     lastPosition = pos;
 }

@@ -24,7 +24,7 @@ public:
     float lookAheadForSpeedOffset = 10;     ///< fixed look-ahead of the heading sample, metres
     float lookAheadForSpeedFactor = 0.2f;   ///< extra heading look-ahead per m/s of estimated speed
     ProgressStyle progressStyle = ProgressStyle::SmoothAlongRoute;
-    float pointToPointThreshold = 4;        ///< PointToPoint: distance at which the target moves on
+    float pointToPointThreshold = 4;  ///< PointToPoint: distance at which the target moves on
 
     /// The object the car's AI driver steers toward. Created at the first frame when content gives none.
     platform::Handle<platform::SceneObject> target;

@@ -25,9 +25,9 @@ struct Career {
 
 Career Play(const std::string& strategy, int races, int seed, const std::string& dataDir,
             std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{kBinary,   "--headless", "--autoplay",         strategy, "--races",
-                                  std::to_string(races), "--seed", std::to_string(seed), "--data-dir",
-                                  dataDir,  "--log-level", "warning"};
+    std::vector<std::string> args{
+        kBinary,  "--headless",         "--autoplay", strategy, "--races",     std::to_string(races),
+        "--seed", std::to_string(seed), "--data-dir", dataDir,  "--log-level", "warning"};
     args.insert(args.end(), extra.begin(), extra.end());
     auto r = RunProcess(args, {}, 0, 15, 240000);
     Career c;
@@ -36,10 +36,12 @@ Career Play(const std::string& strategy, int races, int seed, const std::string&
     std::istringstream lines(r.out);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         EXPECT_FALSE(j.is_discarded()) << "not JSON: " << line;
-        if (j.is_discarded()) continue;
+        if (j.is_discarded())
+            continue;
         if (j.contains("profile")) {
             c.profile = j;
         } else {
@@ -81,7 +83,8 @@ TEST(Career, CarefulCareerFollowsTheRulesOfProgressAndMoney) {
         if (won) {
             expectedMoney += kReward.at(r["levelIndex"].get<int>());
             // the progress level rises exactly when the last rival of a level is beaten
-            if (r["rivals"] == 1) ++expectedProgress;
+            if (r["rivals"] == 1)
+                ++expectedProgress;
         }
         EXPECT_EQ(r["money"], expectedMoney);
         EXPECT_EQ(r["progressLevel"], expectedProgress);
@@ -149,8 +152,9 @@ TEST(Career, ProfileReportsFramesAndMemory) {
     Career c = Play("careful", 1, 3, data.Path(), {"--profile"});
     ASSERT_EQ(c.exitCode, 0) << c.err;
     ASSERT_TRUE(c.profile.is_object());
-    for (const char* key : {"gameSeconds", "wallSeconds", "speedRatio", "frames", "physicsSteps", "frameCpuMsMedian",
-                            "frameCpuMs99", "allocationsPerFrameMedian", "allocationsPerFrameMax", "peakResidentMiB"})
+    for (const char* key :
+         {"gameSeconds", "wallSeconds", "speedRatio", "frames", "physicsSteps", "frameCpuMsMedian",
+          "frameCpuMs99", "allocationsPerFrameMedian", "allocationsPerFrameMax", "peakResidentMiB"})
         EXPECT_TRUE(c.profile.contains(key)) << key;
     EXPECT_GT(c.profile["frames"].get<int>(), 100);
 }

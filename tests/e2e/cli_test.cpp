@@ -25,7 +25,10 @@ TEST(CommandLine, HelpVersionAndBadArguments) {
 
     struct Case {
         std::vector<std::string> args;
-    } bad[] = {{{"--bogus"}}, {{"--seed", "banana"}}, {{"--autoplay", "sideways"}}, {{"--max-seconds", "-3"}},
+    } bad[] = {{{"--bogus"}},
+               {{"--seed", "banana"}},
+               {{"--autoplay", "sideways"}},
+               {{"--max-seconds", "-3"}},
                {{"--log-level", "loud"}}};
     for (const Case& c : bad) {
         std::vector<std::string> args{kBinary};

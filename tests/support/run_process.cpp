@@ -15,19 +15,22 @@ extern char** environ;
 
 namespace testsupport {
 
-ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, int signalAfterMs,
-                         int sig, int killAfterMs) {
+ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         int signalAfterMs, int sig, int killAfterMs) {
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+        throw std::runtime_error("pipe failed");
     pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
     if (pid == 0) {
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
         close(outPipe[0]);
         close(errPipe[0]);
         int devnull = open("/dev/null", O_RDONLY);
-        if (devnull >= 0) dup2(devnull, 0);
+        if (devnull >= 0)
+            dup2(devnull, 0);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -47,7 +50,8 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector
         int timeout = 100;
         poll(fds, 2, timeout);
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
             ssize_t n = read(fds[i].fd, buf, sizeof buf);
             if (n <= 0) {
                 close(fds[i].fd);
@@ -76,7 +80,8 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "holdrace-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
 }
 

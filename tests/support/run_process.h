@@ -7,9 +7,9 @@
 namespace testsupport {
 
 struct ProcessResult {
-    int exitCode = -1;     ///< exit status, or 128 + signal when killed
-    std::string out;       ///< standard output
-    std::string err;       ///< standard error
+    int exitCode = -1;  ///< exit status, or 128 + signal when killed
+    std::string out;    ///< standard output
+    std::string err;    ///< standard error
 };
 
 /// Runs `args` (args[0] is the program) with extra environment entries "NAME=value", waits for it and

@@ -30,7 +30,7 @@ struct Ledger {
 };
 
 class ThreadingMainThreadDispatch : public CleanFramework {
-  protected:
+protected:
     ThreadingMainThreadDispatch() { manager.Awake(); }
     MainThreadManager manager;
 };
@@ -104,7 +104,7 @@ TEST_F(ThreadingMainThreadDispatch, EveryWaiterOfABatchIsReleasedEvenWhenAnActio
 }
 
 class ThreadingDelay : public CleanFramework {
-  protected:
+protected:
     ThreadingDelay() { mainThread.Awake(); }
     HeadlessEngine engine;
     MainThreadManager mainThread;

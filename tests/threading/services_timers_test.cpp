@@ -187,7 +187,8 @@ TEST(ThreadingRealTimers, TicksOfOneTimerNeverOverlapEvenWhenLongerThanThePeriod
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
             while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
             inside.fetch_sub(1);
-            if (count.fetch_add(1) + 1 == 20) enough.Set();
+            if (count.fetch_add(1) + 1 == 20)
+                enough.Set();
         },
         0, 1);
     ASSERT_TRUE(enough.WaitFor(20000));

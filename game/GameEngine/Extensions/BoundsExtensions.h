@@ -7,7 +7,7 @@
 namespace GameEngine::Extensions {
 
 class BoundsExtensions final {
-  public:
+public:
     BoundsExtensions() = delete;
 
     /// A point inside `bounds`: x, then y, then z, each drawn uniformly between the box's minimum and

@@ -3,7 +3,7 @@
 namespace GameEngine::Extensions {
 
 class ComparableExtensions final {
-  public:
+public:
     ComparableExtensions() = delete;
 
     /// `min` when `val` is below `min`; otherwise `val` when it is not above `max`; otherwise `max`.

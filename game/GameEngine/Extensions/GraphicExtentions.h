@@ -5,7 +5,7 @@
 namespace GameEngine::Extensions {
 
 class GraphicExtentions final {
-  public:
+public:
     GraphicExtentions() = delete;
 
     /// Replaces the alpha of a user-interface graphic's colour (red, green and blue kept) and returns

@@ -8,7 +8,7 @@
 namespace GameEngine::Extensions {
 
 class IListExtensions final {
-  public:
+public:
     IListExtensions() = delete;
 
     /// The element at an index drawn uniformly from 0 … count − 1 with `random`. An empty list throws
@@ -34,7 +34,7 @@ class IListExtensions final {
         return Random(list, SharedRandom());
     }
 
-  private:
+private:
     static platform::Random& SharedRandom() {
         platform::Engine* engine = platform::Engine::Current();
         if (!engine)

@@ -5,7 +5,7 @@
 namespace GameEngine::Extensions {
 
 class SceneObjectExtentions final {
-  public:
+public:
     SceneObjectExtentions() = delete;
 
     /// The first T on `object`; with `findInParents`, the first T on the object or, failing that, on its

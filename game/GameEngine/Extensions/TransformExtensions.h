@@ -5,7 +5,7 @@
 namespace GameEngine::Extensions {
 
 class TransformExtensions final {
-  public:
+public:
     TransformExtensions() = delete;
 
     /// Replaces the x coordinate of the world position, keeping y and z.

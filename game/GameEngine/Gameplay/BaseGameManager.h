@@ -15,7 +15,7 @@ namespace GameEngine::Gameplay {
 /// they were added. None of the operations checks the current state; setting the state already held
 /// does nothing at all.
 class BaseGameManager : public Infrastracture::Singletons::Singleton {
-  public:
+public:
     /// Everyone else only reads it and listens to it.
     Infrastracture::Types::Value<State> gameState{State::None};
 
@@ -26,14 +26,14 @@ class BaseGameManager : public Infrastracture::Singletons::Singleton {
     /// Removes the state log listener, then Singleton::Dispose.
     void Dispose() override;
 
-  protected:
+protected:
     BaseGameManager() = default;
 
     /// Schedules the move to Idle 0.1 s from now (TimerInvoker::Delay), then adds the state log
     /// listener. Subclasses look up their partners first and call this version last.
     void OnSystemReady() override;
 
-  private:
+private:
     void OnStateChanged(State newState);
 };
 

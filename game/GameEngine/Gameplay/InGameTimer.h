@@ -10,7 +10,7 @@ namespace GameEngine::Gameplay {
 /// A one-shot timer measured against the local wall clock (so a change of the device clock moves its
 /// end), ticked by InGameTimersManager on every physics step. Main thread only.
 class InGameTimer {
-  public:
+public:
     using Callback = std::function<void()>;
 
     /// Ends `delay` seconds from now on `clock`.
@@ -34,7 +34,7 @@ class InGameTimer {
 
     platform::DateTime EndTime() const { return _endTime; }
 
-  private:
+private:
     friend class InGameTimersManager;
 
     Callback _callback;

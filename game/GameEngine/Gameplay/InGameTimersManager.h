@@ -23,7 +23,7 @@ namespace GameEngine::Gameplay {
 class InGameTimersManager final : public Infrastracture::Singletons::Singleton,
                                   public Infrastracture::Interfaces::IFixedUpdate,
                                   public Infrastracture::Interfaces::IApplicationPause {
-  public:
+public:
     /// `clock`: the clock to read; nullptr reads the running engine's clock.
     explicit InGameTimersManager(const platform::Clock* clock = nullptr) : _clockOverride(clock) {}
 
@@ -40,7 +40,7 @@ class InGameTimersManager final : public Infrastracture::Singletons::Singleton,
 
     size_t TimerCount() const { return _timers.size(); }
 
-  private:
+private:
     const platform::Clock& Clock() const;
     void FinishPass() noexcept;
 

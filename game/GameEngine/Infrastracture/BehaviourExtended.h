@@ -19,13 +19,13 @@ namespace GameEngine::Infrastracture {
 /// (see BaseGameManager). Destroying the behaviour removes both listeners. A behaviour that never
 /// reaches its first frame (an object that stays inactive) never becomes ready.
 class BehaviourExtended : public platform::Behaviour, protected Gameplay::GameStateHooks {
-  public:
+public:
     ~BehaviourExtended() override;
 
     /// False at creation, true once OnSystemReady has run; never reset.
     bool IsReady() const { return _isReady; }
 
-  protected:
+protected:
     /// Does nothing: subclasses only gather their own components here.
     void OnCreated() override {}
     void OnFirstFrame() override;
@@ -46,7 +46,7 @@ class BehaviourExtended : public platform::Behaviour, protected Gameplay::GameSt
 
     platform::Handle<Gameplay::BaseGameManager> gameManager;
 
-  private:
+private:
     void OnGameStateChanged();
 
     bool _isReady = false;

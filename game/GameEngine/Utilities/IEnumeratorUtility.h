@@ -8,7 +8,7 @@
 namespace GameEngine::Utilities {
 
 class IEnumeratorUtility final {
-  public:
+public:
     IEnumeratorUtility() = delete;
 
     /// A two-step task for the task scheduler: the first step starts a wait of `seconds` of scaled game

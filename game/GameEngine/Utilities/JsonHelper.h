@@ -12,7 +12,7 @@ namespace GameEngine::Utilities {
 
 /// Reading and writing JSON arrays through a one-member wrapper object {"Items": [...]}.
 class JsonHelper final {
-  public:
+public:
     JsonHelper() = delete;
 
     /// The shape in which arrays are read and written.

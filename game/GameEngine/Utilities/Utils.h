@@ -14,7 +14,7 @@
 namespace GameEngine::Utilities {
 
 class Utils final {
-  public:
+public:
     Utils() = delete;
 
     /// A copy of the template at `path` as a root object of the running engine's scene, standing where
@@ -43,7 +43,7 @@ class Utils final {
     /// diagnostic tool; false (logged) when the file cannot be written or no renderer exists.
     static bool DumpRenderTexture(const platform::RenderTarget& rt, const std::string& pngOutPath);
 
-  private:
+private:
     static platform::ResourceStore* Store();
 };
 

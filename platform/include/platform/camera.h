@@ -24,8 +24,8 @@ public:
     float farClip = 1000.0f;    ///< metres
     bool clearToSky = true;     ///< false clears to backgroundColor instead of drawing the sky
     Color backgroundColor{0.2f, 0.2f, 0.25f, 1.0f};
-    int depth = 0;              ///< cameras draw in increasing depth; later ones draw over earlier ones
-    uint32_t cullingMask = 0xFFFFFFFFu;  ///< bit n set: objects on layer n are drawn
+    int depth = 0;  ///< cameras draw in increasing depth; later ones draw over earlier ones
+    uint32_t cullingMask = 0xFFFFFFFFu;           ///< bit n set: objects on layer n are drawn
     std::shared_ptr<RenderTarget> targetTexture;  ///< nullptr draws to the screen
 
     /// The effective camera with the lowest depth that draws to the screen (first created on a

@@ -68,8 +68,8 @@ private:
 };
 
 struct EngineSettings {
-    std::filesystem::path assetsDir;    ///< folder holding Resources/, Scenes/ and the project settings
-    std::filesystem::path dataDir;      ///< saves (prefs.sqlite3) and other player files
+    std::filesystem::path assetsDir;  ///< folder holding Resources/, Scenes/ and the project settings
+    std::filesystem::path dataDir;    ///< saves (prefs.sqlite3) and other player files
     uint64_t seed = 1;
     bool headless = true;               ///< no window, no GL; virtual clock unless realtime
     bool realtime = false;              ///< headless at wall-clock speed (real clock)
@@ -79,7 +79,8 @@ struct EngineSettings {
     int windowWidth = 540, windowHeight = 960;
     bool fullscreen = false;
     bool vsync = true;
-    int maxFramesPerSecond = 60;        ///< windowed runs wait out the rest of a frame shorter than this; 0 = no cap
+    int maxFramesPerSecond =
+        60;  ///< windowed runs wait out the rest of a frame shorter than this; 0 = no cap
 };
 
 /// Owns the scene and the services, in creation order (destroyed in reverse). One engine exists at a

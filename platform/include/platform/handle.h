@@ -38,12 +38,13 @@ public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* target) : ptr_(target) {
-        if (target) life_ = target->GetLifetime().Weak();
+        if (target)
+            life_ = target->GetLifetime().Weak();
     }
     Handle(T& target) : Handle(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
+        : Handle(static_cast<T*>(other.Get())) {}
 
     /// The target, or nullptr when it is gone or the handle was never set.
     T* Get() const { return life_.expired() ? nullptr : ptr_; }
@@ -62,7 +63,8 @@ public:
 private:
     T* Checked() const {
         T* p = Get();
-        if (!p) throw MissingObjectError("reference to a destroyed or unset object");
+        if (!p)
+            throw MissingObjectError("reference to a destroyed or unset object");
         return p;
     }
     T* ptr_ = nullptr;

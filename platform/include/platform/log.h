@@ -37,13 +37,17 @@ void Format(LogLevel level, std::string_view format, Args&&... args) {
 }
 
 template <class... Args>
-void Info(std::string_view format, Args&&... args) { Format(LogLevel::Info, format, std::forward<Args>(args)...); }
+void Info(std::string_view format, Args&&... args) {
+    Format(LogLevel::Info, format, std::forward<Args>(args)...);
+}
 template <class... Args>
 void Warning(std::string_view format, Args&&... args) {
     Format(LogLevel::Warning, format, std::forward<Args>(args)...);
 }
 template <class... Args>
-void Error(std::string_view format, Args&&... args) { Format(LogLevel::Error, format, std::forward<Args>(args)...); }
+void Error(std::string_view format, Args&&... args) {
+    Format(LogLevel::Error, format, std::forward<Args>(args)...);
+}
 
 /// Lines below `level` are not written to standard error (captures still see every line).
 void SetConsoleLevel(LogLevel level);

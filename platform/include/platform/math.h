@@ -62,18 +62,22 @@ struct Vector3 {
     static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
         Vector3 d = target - current;
         float m = d.Magnitude();
-        if (m <= maxDelta || m < 1e-9f) return target;
+        if (m <= maxDelta || m < 1e-9f)
+            return target;
         return current + d / m * maxDelta;
     }
     /// Unsigned angle between two directions, in degrees.
     static float Angle(Vector3 a, Vector3 b) {
         float d = std::sqrt(a.SqrMagnitude() * b.SqrMagnitude());
-        if (d < 1e-15f) return 0;
+        if (d < 1e-15f)
+            return 0;
         return std::acos(std::clamp(Dot(a, b) / d, -1.0f, 1.0f)) * Rad2Deg;
     }
 };
 
-constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+constexpr Vector3 operator*(float s, Vector3 v) {
+    return v * s;
+}
 
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
@@ -118,7 +122,9 @@ struct Quaternion {
         float m = std::sqrt(x * x + y * y + z * z + w * w);
         return m > 1e-9f ? Quaternion{x / m, y / m, z / m, w / m} : Identity();
     }
-    static constexpr float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    static constexpr float Dot(Quaternion a, Quaternion b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    }
     /// Angle between two rotations in degrees.
     static float Angle(Quaternion a, Quaternion b) {
         float d = std::min(std::fabs(Dot(a, b)), 1.0f);
@@ -159,18 +165,27 @@ struct Color {
 };
 
 namespace mathf {
-inline constexpr float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline constexpr float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+inline constexpr float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline constexpr float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline constexpr float InverseLerp(float a, float b, float v) {
+    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
+}
 inline float MoveTowards(float current, float target, float maxDelta) {
-    if (std::fabs(target - current) <= maxDelta) return target;
+    if (std::fabs(target - current) <= maxDelta)
+        return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
 /// Smallest difference between two angles in degrees (-180…180).
 inline float DeltaAngle(float current, float target) {
     float d = std::fmod(target - current, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
+    if (d > 180.0f)
+        d -= 360.0f;
+    if (d < -180.0f)
+        d += 360.0f;
     return d;
 }
 }  // namespace mathf

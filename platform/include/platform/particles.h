@@ -36,7 +36,7 @@ public:
     float radius = 0.1f;         ///< metres around the object where particles start
     bool worldSpace = true;      ///< particles stay where emitted when the object moves on
     bool playOnEnable = true;
-    uint32_t randomSeed = 1;     ///< same seed, same particles
+    uint32_t randomSeed = 1;  ///< same seed, same particles
 
     /// Ages and moves the particles, removes the dead, then emits `emissionRate` × `deltaTime`
     /// (fractions carry over to the next call) while playing, up to `maxParticles`.

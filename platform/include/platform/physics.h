@@ -34,7 +34,9 @@ struct BodyEntry;
 inline constexpr int LayerCount = 32;
 inline constexpr uint32_t AllLayers = 0xFFFFFFFFu;
 /// The mask bit of one layer; 0 for a layer outside 0…31.
-inline constexpr uint32_t LayerBit(int layer) { return layer >= 0 && layer < LayerCount ? 1u << layer : 0u; }
+inline constexpr uint32_t LayerBit(int layer) {
+    return layer >= 0 && layer < LayerCount ? 1u << layer : 0u;
+}
 
 /// Names of the 32 layers and which pairs of layers collide (symmetric).
 class CollisionMatrix {
@@ -91,9 +93,9 @@ struct Bounds {
 
 /// One point of a solid contact.
 struct ContactPoint {
-    Vector3 point;       ///< world position, midway between the two surfaces
-    Vector3 normal;      ///< unit world direction from the other side toward the receiving side
-    float separation;    ///< metres; negative when the shapes overlap
+    Vector3 point;     ///< world position, midway between the two surfaces
+    Vector3 normal;    ///< unit world direction from the other side toward the receiving side
+    float separation;  ///< metres; negative when the shapes overlap
 };
 
 /// A solid contact as the receiving side sees it. Transient: valid only during the OnContact /
@@ -201,12 +203,12 @@ private:
 /// teleports it at the next step.
 class Rigidbody : public Component {
 public:
-    float mass = 1.0f;            ///< kg; values ≤ 0 are treated as 1 kg (logged)
-    float drag = 0.0f;            ///< linear damping, 1/s
-    float angularDrag = 0.05f;    ///< angular damping, 1/s
+    float mass = 1.0f;          ///< kg; values ≤ 0 are treated as 1 kg (logged)
+    float drag = 0.0f;          ///< linear damping, 1/s
+    float angularDrag = 0.05f;  ///< angular damping, 1/s
     bool useGravity = true;
     bool isKinematic = false;
-    Vector3 centerOfMass{};       ///< offset of the centre of mass in the object's local space, metres
+    Vector3 centerOfMass{};  ///< offset of the centre of mass in the object's local space, metres
 
     /// World linear velocity, m/s.
     Vector3 Velocity() const;
@@ -241,9 +243,9 @@ private:
 
 /// What a raycast hit.
 struct RaycastHit {
-    Vector3 point;             ///< world position of the hit
-    Vector3 normal;            ///< surface normal at the hit, unit length
-    float distance = 0;        ///< metres from the ray's origin
+    Vector3 point;       ///< world position of the hit
+    Vector3 normal;      ///< surface normal at the hit, unit length
+    float distance = 0;  ///< metres from the ray's origin
     Collider* collider = nullptr;
     Rigidbody* body = nullptr;  ///< the collider's body; nullptr for a static collider
 };

@@ -68,7 +68,7 @@ struct DataAssetLink {
 /// What value readers may ask while a resource file is read. Implemented by the resource store; valid
 /// only during the read.
 class LoadContext {
-  public:
+public:
     /// Reports a load error about the value at `jsonPath` ("/children/2/components/0/enemyCount").
     virtual void Error(const std::string& jsonPath, std::string_view message) = 0;
     /// The object at `objectPath`, relative to the root of the template being read ("" or "." = the
@@ -84,13 +84,13 @@ class LoadContext {
                                                        std::string_view resourcePath,
                                                        const RecordType& type) = 0;
 
-  protected:
+protected:
     ~LoadContext() = default;
 };
 
 /// What a prepared value needs when it is written into a fresh copy. Implemented by instantiation.
 class ApplyContext {
-  public:
+public:
     /// The copy of the object at `object`; nullptr for an empty address or when nothing is being built
     /// (a detached prototype).
     virtual SceneObject* Object(const ObjectAddress& object) const = 0;
@@ -100,7 +100,7 @@ class ApplyContext {
     /// prototype never keeps a template alive.
     virtual bool LinksAssets() const = 0;
 
-  protected:
+protected:
     ~ApplyContext() = default;
 };
 
@@ -117,7 +117,7 @@ class EnumRegistrar;
 
 /// A registered component or record type: its template name and its fields.
 class RecordType {
-  public:
+public:
     RecordType(const RecordType&) = delete;
     RecordType& operator=(const RecordType&) = delete;
 
@@ -175,7 +175,7 @@ class RecordType {
         return nullptr;
     }
 
-  private:
+private:
     template <class T>
     friend class TypeRegistrar;
     friend struct RecordTypeAccess;
@@ -457,7 +457,7 @@ std::optional<Applier<T>> Read(const nlohmann::json& v, const std::string& path,
 /// The `r` of a HOLDRACE_COMPONENT / HOLDRACE_RECORD body.
 template <class T>
 class TypeRegistrar {
-  public:
+public:
     explicit TypeRegistrar(RecordType& type) : type_(type) {}
 
     /// Declares the template field `name` for `member` (declared on T or on one of its bases).
@@ -485,14 +485,14 @@ class TypeRegistrar {
         return *this;
     }
 
-  private:
+private:
     RecordType& type_;
 };
 
 /// The `r` of a HOLDRACE_ENUM body.
 template <class E>
 class EnumRegistrar {
-  public:
+public:
     /// Declares `name` as the template spelling of `value`.
     EnumRegistrar& Value(std::string name, E value) {
         values_.emplace_back(std::move(name), static_cast<long long>(value));
@@ -501,7 +501,7 @@ class EnumRegistrar {
 
     std::vector<std::pair<std::string, long long>> TakeValues() { return std::move(values_); }
 
-  private:
+private:
     std::vector<std::pair<std::string, long long>> values_;
 };
 

@@ -26,8 +26,8 @@ class Font;
 /// How a surface is shaded. Meshes sharing a mesh are drawn together whatever their colours, so
 /// materials cost no draw calls of their own.
 struct Material {
-    Color color = Color::White();  ///< alpha below 1 draws the surface see-through (after opaque ones)
-    bool unlit = false;            ///< flat colour, no light (fog still applies)
+    Color color = Color::White();        ///< alpha below 1 draws the surface see-through (after opaque ones)
+    bool unlit = false;                  ///< flat colour, no light (fog still applies)
     Color stripeColor = Color::Clear();  ///< alpha above 0 paints diagonal world-space stripes of it
     float stripeWidth = 0.5f;            ///< metres, one stripe
 
@@ -88,9 +88,9 @@ enum class MeshKind { Box, Cylinder, Sphere, Plane, Wedge, Custom };
 /// Triangles as arrays. Front faces wind clockwise seen from the front (left-handed world).
 struct MeshData {
     std::vector<Vector3> positions;
-    std::vector<Vector3> normals;    ///< one per position; empty = flat shading, one normal per triangle
-    std::vector<Color> colors;       ///< one per position, multiplied with the material; empty = white
-    std::vector<uint32_t> indices;   ///< three per triangle
+    std::vector<Vector3> normals;   ///< one per position; empty = flat shading, one normal per triangle
+    std::vector<Color> colors;      ///< one per position, multiplied with the material; empty = white
+    std::vector<uint32_t> indices;  ///< three per triangle
 };
 
 /// An immutable mesh shared by any number of MeshRenderers. The renderer uploads it when first drawn
@@ -127,8 +127,8 @@ private:
 class MeshRenderer : public Component {
 public:
     MeshKind kind = MeshKind::Box;
-    Vector3 size{1, 1, 1};      ///< metres along local X, Y, Z, before the object's own scale
-    Vector3 center{0, 0, 0};    ///< local position of the mesh centre
+    Vector3 size{1, 1, 1};             ///< metres along local X, Y, Z, before the object's own scale
+    Vector3 center{0, 0, 0};           ///< local position of the mesh centre
     std::shared_ptr<const Mesh> mesh;  ///< drawn when kind is Custom
     Material material;
 
@@ -232,9 +232,10 @@ private:
 
 struct RendererSettings {
     bool fog = true;
-    float fogStart = 70.0f;   ///< metres from the camera where fog begins
-    float fogEnd = 260.0f;    ///< metres where surfaces take the horizon colour fully
-    float skyBandDegrees = 30.0f;  ///< elevation above/below the middle where the top/bottom colour is reached
+    float fogStart = 70.0f;  ///< metres from the camera where fog begins
+    float fogEnd = 260.0f;   ///< metres where surfaces take the horizon colour fully
+    float skyBandDegrees =
+        30.0f;  ///< elevation above/below the middle where the top/bottom colour is reached
     /// Elevation (degrees above the horizon) of the pure middle colour. A race camera looks slightly
     /// down at the ground, which hides everything below the horizon; raising the middle lets all
     /// three colours show in the strip of sky above it.

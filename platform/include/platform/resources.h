@@ -31,7 +31,7 @@ struct TemplateAccess;
 /// A loaded template (or scene file): immutable and shared. Copies are cheap and compare equal when
 /// they name the same loaded file. Empty when loading failed.
 class TemplateRef {
-  public:
+public:
     TemplateRef() = default;
 
     explicit operator bool() const { return data_ != nullptr; }
@@ -63,7 +63,7 @@ class TemplateRef {
         return dynamic_cast<const T*>(RootPrototype([](const RecordType& t) { return t.DerivesFrom<T>(); }));
     }
 
-  private:
+private:
     friend struct detail::TemplateAccess;
     explicit TemplateRef(std::shared_ptr<const detail::TemplateData> data) : data_(std::move(data)) {}
     const Component* RootPrototype(const std::function<bool(const RecordType&)>& accepts) const;
@@ -88,7 +88,7 @@ std::vector<SceneObject*> BuildScene(const TemplateRef& sceneFile, Scene& scene)
 /// `<assets>/Resources/Prefabs/Levels/Level1.json`. Paths are relative, use '/', and may not leave the
 /// folder (absolute paths and ".." segments are rejected with a logged error).
 class ResourceStore {
-  public:
+public:
     /// `assetsDir` holds Resources/ and Scenes/. Logs registration problems found so far.
     explicit ResourceStore(std::filesystem::path assetsDir);
     ~ResourceStore();
@@ -146,7 +146,7 @@ class ResourceStore {
     /// caching it. References to other resources load through this store as usual. For tools and fuzzing.
     TemplateRef ParseTemplate(std::string_view text, std::string_view fileName);
 
-  private:
+private:
     struct Impl;
     const RecordType* FindRecordType(std::type_index type);
     std::optional<DataAssetLink> LoadDataLink(std::string_view path, const RecordType& type);

@@ -237,14 +237,16 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                out.push_back(t);
         return out;
     }
     /// This object first, then descendants depth-first in sibling order.
@@ -252,7 +254,8 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) {
         T* found = nullptr;
         VisitTree(includeInactive, [&](SceneObject& o) {
-            if (!found) found = o.GetComponent<T>();
+            if (!found)
+                found = o.GetComponent<T>();
             return found == nullptr;
         });
         return found;
@@ -270,7 +273,8 @@ public:
     template <class T>
     T* GetComponentInParent() const {
         for (const Transform* t = &transform_; t; t = t->Parent())
-            if (T* c = t->Object().GetComponent<T>()) return c;
+            if (T* c = t->Object().GetComponent<T>())
+                return c;
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
@@ -279,10 +283,13 @@ public:
     /// With includeInactive = false, inactive subtrees are skipped.
     template <class F>
     bool VisitTree(bool includeInactive, F&& f) {
-        if (!includeInactive && !ActiveInHierarchy()) return true;
-        if (!f(*this)) return false;
+        if (!includeInactive && !ActiveInHierarchy())
+            return true;
+        if (!f(*this))
+            return false;
         for (Transform* child : transform_.children_)
-            if (!child->Object().VisitTree(includeInactive, f)) return false;
+            if (!child->Object().VisitTree(includeInactive, f))
+                return false;
         return true;
     }
 
@@ -347,7 +354,8 @@ public:
     T* FindObjectOfType() const {
         T* found = nullptr;
         ForEachObjectOfType<T>([&](T& t) {
-            if (!found) found = &t;
+            if (!found)
+                found = &t;
         });
         return found;
     }
@@ -359,7 +367,8 @@ public:
         const std::vector<TypeMatch>& matches =
             MatchesOf(typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); });
         for (const TypeMatch& m : matches)
-            if (m.component->effective_ && !m.component->object_->destroyRequested_) f(*static_cast<T*>(m.cast));
+            if (m.component->effective_ && !m.component->object_->destroyRequested_)
+                f(*static_cast<T*>(m.cast));
     }
     /// Root objects in creation order.
     std::vector<SceneObject*> Roots() const;
@@ -417,9 +426,9 @@ private:
     Engine* engine_;
     PhysicsWorld* physics_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::vector<Behaviour*> behaviours_;      // every live behaviour, creation order
-    std::vector<Behaviour*> pendingStart_;    // effective behaviours waiting for OnFirstFrame
-    std::vector<Component*> pendingCreate_;   // components added during a template build
+    std::vector<Behaviour*> behaviours_;     // every live behaviour, creation order
+    std::vector<Behaviour*> pendingStart_;   // effective behaviours waiting for OnFirstFrame
+    std::vector<Component*> pendingCreate_;  // components added during a template build
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     int buildDepth_ = 0;

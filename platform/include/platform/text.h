@@ -32,7 +32,8 @@ public:
     };
     /// Lays out UTF-8 `text` (lines split at '\n') with a line height of `pixelHeight`. Characters
     /// the font lacks show as '?'. Lines start at x = 0; `lineWidths` gets each line's width.
-    std::vector<Quad> Layout(std::string_view text, float pixelHeight, std::vector<float>* lineWidths = nullptr) const;
+    std::vector<Quad> Layout(std::string_view text, float pixelHeight,
+                             std::vector<float>* lineWidths = nullptr) const;
     /// The same into `quads` (cleared first), so a caller that keeps its vectors lays out text every
     /// frame without allocating.
     void Layout(std::string_view text, float pixelHeight, std::vector<Quad>& quads,
@@ -51,9 +52,9 @@ public:
 
     struct Glyph {
         int codepoint;
-        float advance;          ///< pixels at the baked height
-        float xOffset, yOffset; ///< from the pen on the baseline to the bitmap's top left
-        float width, height;    ///< bitmap size in pixels
+        float advance;           ///< pixels at the baked height
+        float xOffset, yOffset;  ///< from the pen on the baseline to the bitmap's top left
+        float width, height;     ///< bitmap size in pixels
         float u0, v0, u1, v1;
     };
 
@@ -81,9 +82,9 @@ class TextLabel : public Component {
 public:
     std::string text;
     Color color = Color::White();
-    float size = 0.8f;                  ///< line height in metres
+    float size = 0.8f;  ///< line height in metres
     Color outlineColor = Color::Black();
-    float outlineWidth = 0.08f;         ///< relative to the line height; 0 for none
+    float outlineWidth = 0.08f;  ///< relative to the line height; 0 for none
     bool faceCamera = true;
     /// Smallest line height on screen in pixels: farther labels grow to keep it readable. 0 = off.
     float minScreenHeight = 0.0f;

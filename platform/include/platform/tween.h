@@ -73,7 +73,7 @@ struct TweenSlot;
 /// later tween that happens to reuse the storage. The setters return the handle for chaining and may be
 /// called at any time, also from inside the tween's own callbacks.
 class Tween {
-  public:
+public:
     /// An empty handle: inactive, every operation does nothing.
     Tween() = default;
 
@@ -118,7 +118,7 @@ class Tween {
     /// Neither completed nor killed, and its bound object (if any) still alive.
     bool IsActive() const;
 
-  private:
+private:
     friend class TweenManager;
     Tween(TweenManager* manager, std::weak_ptr<const void> managerLife, uint32_t index, uint32_t generation)
         : manager_(manager), managerLife_(std::move(managerLife)), index_(index), generation_(generation) {}
@@ -134,7 +134,7 @@ class Tween {
 /// the frame routines and tasks; tests may create their own. Storage is pooled: a running tween costs
 /// no heap allocation per update, only at creation.
 class TweenManager {
-  public:
+public:
     TweenManager();
     ~TweenManager();
     TweenManager(const TweenManager&) = delete;
@@ -171,7 +171,7 @@ class TweenManager {
     /// Tweens that are active (neither completed nor killed), including those created this frame.
     int ActiveCount() const;
 
-  private:
+private:
     friend class Tween;
     int SetPaused(const void* target, bool paused);
     using Slot = detail::TweenSlot;
@@ -233,7 +233,7 @@ struct TweenAnimationSettings {
 /// The tween runs on the injected manager, else on the Tweens() of the scene's engine, else of
 /// Engine::Current(); an injected manager must outlive the component.
 class TweenAnimation : public Component, public TweenAnimationSettings {
-  public:
+public:
     explicit TweenAnimation(const TweenAnimationSettings& settings = {}, TweenManager* manager = nullptr);
 
     /// Starts the animation, or resumes it where it was paused. Once it has finished (finite loops)
@@ -251,12 +251,12 @@ class TweenAnimation : public Component, public TweenAnimationSettings {
     static void PlayAll(SceneObject& root);
     static void PauseAll(SceneObject& root);
 
-  protected:
+protected:
     void OnEnabled() override;
     void OnDisabled() override;
     void OnRemoved() override;
 
-  private:
+private:
     TweenManager* Manager();
     void Start();
 

@@ -5,17 +5,17 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <thread>
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
 #include "platform/render.h"
-#include "platform/window.h"
 #include "platform/resources.h"
 #include "platform/tasks.h"
 #include "platform/timers.h"
 #include "platform/tween.h"
-#include <thread>
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -36,23 +36,44 @@ struct Engine::Services {
     std::unique_ptr<Renderer> renderer;  // lives inside the window's context
 };
 
-Renderer* Engine::GetRenderer() { return services_->renderer.get(); }
-Window* Engine::GetWindow() { return services_->window.get(); }
+Renderer* Engine::GetRenderer() {
+    return services_->renderer.get();
+}
+Window* Engine::GetWindow() {
+    return services_->window.get();
+}
 
-PhysicsWorld& Engine::Physics() { return *services_->physics; }
-TweenManager& Engine::Tweens() { return *services_->tweens; }
+PhysicsWorld& Engine::Physics() {
+    return *services_->physics;
+}
+TweenManager& Engine::Tweens() {
+    return *services_->tweens;
+}
 
-ResourceStore& Engine::Resources() { return *services_->resources; }
+ResourceStore& Engine::Resources() {
+    return *services_->resources;
+}
 
-Clock& Engine::GetClock() { return *services_->clock; }
-TimerService& Engine::Timers() { return *services_->timers; }
-KeyValueStore& Engine::Prefs() { return *services_->prefs; }
-TaskScheduler& Engine::Tasks() { return *services_->tasks; }
+Clock& Engine::GetClock() {
+    return *services_->clock;
+}
+TimerService& Engine::Timers() {
+    return *services_->timers;
+}
+KeyValueStore& Engine::Prefs() {
+    return *services_->prefs;
+}
+TaskScheduler& Engine::Tasks() {
+    return *services_->tasks;
+}
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random_(settings_.seed) {
-    if (g_current) throw std::logic_error("only one Engine may exist at a time");
+    if (g_current)
+        throw std::logic_error("only one Engine may exist at a time");
     g_current = this;
     services_ = std::make_unique<Services>();
     Services& sv = *services_;
@@ -63,7 +84,8 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
         ws.fullscreen = settings_.fullscreen;
         ws.vsync = settings_.vsync;
         sv.window = Window::Create(ws);
-        if (sv.window) sv.renderer = Renderer::Create(*sv.window);
+        if (sv.window)
+            sv.renderer = Renderer::Create(*sv.window);
         if (sv.renderer) {
             // the follow camera sees about 25 degrees of sky above the ground: fit the three bands there
             sv.renderer->Settings().skyCenterDegrees = 9.0f;
@@ -101,7 +123,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
 Engine::~Engine() {
     services_->physics->Detach();  // every collider leaves the world while the scene still exists
     scene_.reset();                // components leave the services before those go
-    services_->renderer.reset();  // GL objects go while the context still exists
+    services_->renderer.reset();   // GL objects go while the context still exists
     services_.reset();
     g_current = nullptr;
     log::SetGameTime(-1);
@@ -109,13 +131,15 @@ Engine::~Engine() {
 
 bool Engine::LoadScene(const std::string& resourceOrPath) {
     TemplateRef scene = services_->resources->LoadScene(resourceOrPath);
-    if (!scene) return false;  // the store has logged why
+    if (!scene)
+        return false;  // the store has logged why
     BuildScene(scene, *scene_);
     return true;
 }
 
 void Engine::SetPaused(bool paused) {
-    if (paused_ == paused) return;
+    if (paused_ == paused)
+        return;
     paused_ = paused;
     scene_->DispatchPause(paused);
 }
@@ -136,7 +160,8 @@ void Engine::SetPaused(bool paused) {
 void Engine::RunFrame() {
     Services& sv = *services_;
     idleSeconds_ = 0;
-    if (sv.window) sv.window->PollEvents(input_);
+    if (sv.window)
+        sv.window->PollEvents(input_);
     if (paused_ && sv.window) {
         // minimised or in the background: the game waits, the window keeps answering
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -165,7 +190,8 @@ void Engine::RunFrame() {
         frameNs = std::min<int64_t>(now - lastClockNs_, 100'000'000);  // a long stall counts as a short frame
         lastClockNs_ = now;
     }
-    if (paused_) frameNs = 0;
+    if (paused_)
+        frameNs = 0;
     frameNs = std::llround(static_cast<double>(frameNs) * time_.timeScale_);
     gameTimeNs_ += frameNs;
     const double frameSeconds = static_cast<double>(frameNs) * 1e-9;
@@ -177,7 +203,8 @@ void Engine::RunFrame() {
 
     accumulator_ += frameSeconds;
     int steps = 0;
-    const double step = static_cast<double>(std::llround(static_cast<double>(time_.fixedDeltaTime_) * 1e6)) * 1e-6;
+    const double step =
+        static_cast<double>(std::llround(static_cast<double>(time_.fixedDeltaTime_) * 1e6)) * 1e-6;
     while (accumulator_ + 1e-9 >= step) {
         if (steps == settings_.maxPhysicsStepsPerFrame) {
             accumulator_ = 0;  // a stall never snowballs into ever more catch-up steps
@@ -201,7 +228,8 @@ void Engine::RunFrame() {
     if (sv.renderer) {
         sv.renderer->Render(*scene_);
         if (!screenshotPath_.empty()) {
-            if (sv.renderer->SaveScreenshot(screenshotPath_)) log::Info("[Engine] screenshot written to {0}", screenshotPath_);
+            if (sv.renderer->SaveScreenshot(screenshotPath_))
+                log::Info("[Engine] screenshot written to {0}", screenshotPath_);
             screenshotPath_.clear();
         }
         sv.renderer->Present();
@@ -210,7 +238,8 @@ void Engine::RunFrame() {
         if (settings_.maxFramesPerSecond > 0) {
             const auto minFrame = std::chrono::nanoseconds(1'000'000'000LL / settings_.maxFramesPerSecond);
             const auto now = std::chrono::steady_clock::now();
-            if (now - lastPresent_ < minFrame) std::this_thread::sleep_for(minFrame - (now - lastPresent_));
+            if (now - lastPresent_ < minFrame)
+                std::this_thread::sleep_for(minFrame - (now - lastPresent_));
             lastPresent_ = std::chrono::steady_clock::now();
             idleSeconds_ = std::chrono::duration<double>(lastPresent_ - now).count();
         }
@@ -223,7 +252,8 @@ bool Engine::ShouldStop() const {
 }
 
 void Engine::Shutdown() {
-    if (quitHooksRun_) return;
+    if (quitHooksRun_)
+        return;
     quitHooksRun_ = true;
     scene_->DispatchQuit();
     scene_->FlushDestroyed();

@@ -4,7 +4,8 @@ namespace platform {
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     Vector3 f = forward.Normalized();
-    if (f.SqrMagnitude() < 1e-12f) return Identity();
+    if (f.SqrMagnitude() < 1e-12f)
+        return Identity();
     Vector3 r = Vector3::Cross(up, f).Normalized();
     if (r.SqrMagnitude() < 1e-12f) {
         // forward is parallel to up: pick any right axis perpendicular to forward
@@ -41,7 +42,8 @@ Vector3 Quaternion::EulerAngles() const {
     float yaw, roll;
     if (std::fabs(f.y) < 0.9999f) {
         yaw = std::atan2(f.x, f.z);
-        Quaternion noRoll = AngleAxis(yaw * Rad2Deg, Vector3::Up()) * AngleAxis(pitch * Rad2Deg, Vector3::Right());
+        Quaternion noRoll =
+            AngleAxis(yaw * Rad2Deg, Vector3::Up()) * AngleAxis(pitch * Rad2Deg, Vector3::Right());
         Vector3 localUp = noRoll.Inverse() * up;
         roll = std::atan2(-localUp.x, localUp.y);
     } else {
@@ -64,7 +66,8 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
         d = -d;
     }
     if (d > 0.9995f) {
-        return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
+        return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                          a.w + (b.w - a.w) * t}
             .Normalized();
     }
     float theta = std::acos(d);
@@ -75,7 +78,8 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
 
 Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegrees) {
     float angle = Angle(from, to);
-    if (angle <= maxDegrees || angle < 1e-4f) return to;
+    if (angle <= maxDegrees || angle < 1e-4f)
+        return to;
     return Slerp(from, to, maxDegrees / angle);
 }
 

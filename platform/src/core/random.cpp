@@ -5,13 +5,15 @@
 namespace platform {
 
 float Random::Range(float min, float max) {
-    if (!(max > min)) return min;
+    if (!(max > min))
+        return min;
     std::uniform_real_distribution<float> d(min, max);
     return d(engine_);
 }
 
 int Random::Range(int min, int max) {
-    if (max <= min) return min;
+    if (max <= min)
+        return min;
     std::uniform_int_distribution<int> d(min, max - 1);
     return d(engine_);
 }

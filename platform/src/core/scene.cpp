@@ -25,18 +25,22 @@ struct Pose {
 Pose WorldPoseOf(const Transform& t) {
     Pose local{t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
     const Transform* parent = t.Parent();
-    if (!parent) return local;
+    if (!parent)
+        return local;
     Pose p = WorldPoseOf(*parent);
     return {p.position + p.rotation * Vector3::Scale(p.scale, local.position), p.rotation * local.rotation,
             Vector3::Scale(p.scale, local.scale)};
 }
 
-float SafeInverse(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
+float SafeInverse(float v) {
+    return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v;
+}
 
 }  // namespace
 
 Transform* Transform::GetChild(int index) const {
-    if (index < 0 || index >= ChildCount()) return nullptr;
+    if (index < 0 || index >= ChildCount())
+        return nullptr;
     return children_[static_cast<size_t>(index)];
 }
 
@@ -51,7 +55,8 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (!parent_) return;  // root order is creation order
+    if (!parent_)
+        return;  // root order is creation order
     auto& s = parent_->children_;
     s.erase(std::find(s.begin(), s.end(), this));
     index = std::clamp(index, 0, static_cast<int>(s.size()));
@@ -59,12 +64,14 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::SetAsLastSibling() {
-    if (parent_) SetSiblingIndex(parent_->ChildCount());
+    if (parent_)
+        SetSiblingIndex(parent_->ChildCount());
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->parent_)
-        if (t == &ancestor) return true;
+        if (t == &ancestor)
+            return true;
     return false;
 }
 
@@ -80,28 +87,32 @@ Transform* Transform::Find(std::string_view path) const {
         size_t slash = path.find('/');
         std::string_view name = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (name.empty() || name == ".") continue;
+        if (name.empty() || name == ".")
+            continue;
         const Transform* next = nullptr;
         for (Transform* c : current->children_)
             if (c->object_->Name() == name) {
                 next = c;
                 break;
             }
-        if (!next) return nullptr;
+        if (!next)
+            return nullptr;
         current = next;
     }
     return const_cast<Transform*>(current);
 }
 
 void Transform::DetachFromParent() {
-    if (!parent_) return;
+    if (!parent_)
+        return;
     auto& s = parent_->children_;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
     parent_ = nullptr;
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
-    if (parent == parent_) return;
+    if (parent == parent_)
+        return;
     if (parent && parent->IsChildOf(*this)) {
         log::Error("[Transform::SetParent] cannot move '{0}' under its own descendant '{1}'", object_->Name(),
                    parent->object_->Name());
@@ -110,7 +121,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Pose world = WorldPoseOf(*this);
     DetachFromParent();
     parent_ = parent;
-    if (parent) parent->children_.push_back(this);
+    if (parent)
+        parent->children_.push_back(this);
     if (keepWorld) {
         SetPosition(world.position);
         SetRotation(world.rotation);
@@ -135,13 +147,23 @@ void Transform::SetLocalScale(Vector3 s) {
     ++version_;
 }
 
-Vector3 Transform::Position() const { return WorldPoseOf(*this).position; }
-Quaternion Transform::Rotation() const { return WorldPoseOf(*this).rotation; }
-Vector3 Transform::LossyScale() const { return WorldPoseOf(*this).scale; }
+Vector3 Transform::Position() const {
+    return WorldPoseOf(*this).position;
+}
+Quaternion Transform::Rotation() const {
+    return WorldPoseOf(*this).rotation;
+}
+Vector3 Transform::LossyScale() const {
+    return WorldPoseOf(*this).scale;
+}
 
-void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+void Transform::SetPosition(Vector3 p) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
 
-void Transform::SetRotation(Quaternion q) { SetLocalRotation(parent_ ? parent_->Rotation().Inverse() * q : q); }
+void Transform::SetRotation(Quaternion q) {
+    SetLocalRotation(parent_ ? parent_->Rotation().Inverse() * q : q);
+}
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     SetPosition(p);
@@ -161,26 +183,36 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 void Transform::LookAt(Vector3 target, Vector3 up) {
     Vector3 d = target - Position();
-    if (d.SqrMagnitude() < 1e-12f) return;
+    if (d.SqrMagnitude() < 1e-12f)
+        return;
     SetRotation(Quaternion::LookRotation(d, up));
 }
 
 // ------------------------------------------------------------------------------------------------
 // Component
 
-Transform& Component::GetTransform() const { return object_->GetTransform(); }
-Scene& Component::GetScene() const { return object_->GetScene(); }
-
-void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-    if (object_ && attached_) object_->GetScene().Activate(*this);
+Transform& Component::GetTransform() const {
+    return object_->GetTransform();
+}
+Scene& Component::GetScene() const {
+    return object_->GetScene();
 }
 
-bool Component::IsEffective() const { return attached_ && enabled_ && object_ && object_->ActiveInHierarchy(); }
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled)
+        return;
+    enabled_ = enabled;
+    if (object_ && attached_)
+        object_->GetScene().Activate(*this);
+}
+
+bool Component::IsEffective() const {
+    return attached_ && enabled_ && object_ && object_->ActiveInHierarchy();
+}
 
 std::string Component::TypeName() const {
-    if (auto registered = registry::NameOf(typeid(*this)); !registered.empty()) return std::string(registered);
+    if (auto registered = registry::NameOf(typeid(*this)); !registered.empty())
+        return std::string(registered);
     const char* mangled = typeid(*this).name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
@@ -189,7 +221,8 @@ std::string Component::TypeName() const {
     // keep the class name only: templates name types without namespaces
     if (name.find('<') == std::string::npos) {
         size_t colon = name.rfind("::");
-        if (colon != std::string::npos) name = name.substr(colon + 2);
+        if (colon != std::string::npos)
+            name = name.substr(colon + 2);
     }
     return name;
 }
@@ -197,18 +230,21 @@ std::string Component::TypeName() const {
 // ------------------------------------------------------------------------------------------------
 // SceneObject
 
-SceneObject::SceneObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)), transform_(this) {}
+SceneObject::SceneObject(Scene* scene, std::string name)
+    : scene_(scene), name_(std::move(name)), transform_(this) {}
 
 SceneObject::~SceneObject() = default;
 
 bool SceneObject::ActiveInHierarchy() const {
     for (const Transform* t = &transform_; t; t = t->Parent())
-        if (!t->Object().activeSelf_) return false;
+        if (!t->Object().activeSelf_)
+            return false;
     return true;
 }
 
 void SceneObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
+    if (activeSelf_ == active)
+        return;
     activeSelf_ = active;
     RefreshEffective();
 }
@@ -225,7 +261,8 @@ void SceneObject::SetLayer(int layer) {
         log::Warning("[SceneObject::SetLayer] layer {0} of '{1}' is outside 0…31; clamped", layer, name_);
         layer = std::clamp(layer, 0, 31);
     }
-    if (layer_ == layer) return;
+    if (layer_ == layer)
+        return;
     layer_ = layer;
     ++transform_.version_;  // systems keyed on layers re-read the object
 }
@@ -235,10 +272,12 @@ Component& SceneObject::AddComponentRaw(std::unique_ptr<Component> component, bo
     ++scene_->componentsVersion_;
     c.object_ = this;
     components_.push_back(std::move(component));
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) scene_->Register(b);
+    if (auto* b = dynamic_cast<Behaviour*>(&c))
+        scene_->Register(b);
     if (scene_->buildDepth_ > 0 || !finish) {
         if (scene_->buildDepth_ == 0) {
-            log::Warning("[SceneObject::AddComponentRaw] deferred component outside a template build; finishing now");
+            log::Warning(
+                "[SceneObject::AddComponentRaw] deferred component outside a template build; finishing now");
         } else {
             scene_->pendingCreate_.push_back(&c);
             return c;
@@ -258,7 +297,8 @@ Scene::Scene(Engine* engine) : engine_(engine) {}
 Scene::~Scene() {
     // Tear everything down with the usual hooks so platform components leave their systems.
     for (const auto& o : objects_)
-        if (!o->transform_.parent_) Destroy(*o);
+        if (!o->transform_.parent_)
+            Destroy(*o);
     FlushDestroyed();
 }
 
@@ -273,7 +313,8 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
 }
 
 void Scene::Destroy(SceneObject& object) {
-    if (object.destroyRequested_) return;
+    if (object.destroyRequested_)
+        return;
     object.VisitTree(true, [](SceneObject& o) {
         o.destroyRequested_ = true;
         return true;
@@ -282,7 +323,8 @@ void Scene::Destroy(SceneObject& object) {
 }
 
 void Scene::Destroy(Component& component) {
-    if (std::find(destroyComponents_.begin(), destroyComponents_.end(), &component) == destroyComponents_.end())
+    if (std::find(destroyComponents_.begin(), destroyComponents_.end(), &component) ==
+        destroyComponents_.end())
         destroyComponents_.push_back(&component);
 }
 
@@ -298,7 +340,8 @@ void Scene::FlushDestroyed() {
         std::vector<SceneObject*> order;
         for (SceneObject* r : roots) {
             r->VisitTree(true, [&](SceneObject& o) {
-                if (doomedObjects.insert(&o).second) order.push_back(&o);
+                if (doomedObjects.insert(&o).second)
+                    order.push_back(&o);
                 return true;
             });
         }
@@ -306,25 +349,30 @@ void Scene::FlushDestroyed() {
         std::vector<Component*> ending;
         for (SceneObject* o : order)
             for (auto& c : o->components_)
-                if (doomedComponents.insert(c.get()).second) ending.push_back(c.get());
+                if (doomedComponents.insert(c.get()).second)
+                    ending.push_back(c.get());
         for (Component* c : comps)
-            if (doomedComponents.insert(c).second) ending.push_back(c);
+            if (doomedComponents.insert(c).second)
+                ending.push_back(c);
 
         for (Component* c : ending) {
             bool wasEffective = c->effective_;
             c->effective_ = false;
             auto* b = dynamic_cast<Behaviour*>(c);
             if (wasEffective) {
-                if (b) Guarded(*b, "OnDisabled", [&] { b->OnDisabled(); });
-                else c->OnDisabled();
+                if (b)
+                    Guarded(*b, "OnDisabled", [&] { b->OnDisabled(); });
+                else
+                    c->OnDisabled();
             }
-            if (b && b->created_) Guarded(*b, "OnDestroyed", [&] { b->OnDestroyed(); });
+            if (b && b->created_)
+                Guarded(*b, "OnDestroyed", [&] { b->OnDestroyed(); });
             if (c->attached_) {
                 try {
                     c->OnRemoved();
                 } catch (const std::exception& e) {
-                    log::Error("[Scene] OnRemoved of {0} on '{1}' threw: {2}", c->TypeName(), c->Object().Name(),
-                               e.what());
+                    log::Error("[Scene] OnRemoved of {0} on '{1}' threw: {2}", c->TypeName(),
+                               c->Object().Name(), e.what());
                 }
             }
             c->lifetime_.End();
@@ -339,12 +387,15 @@ void Scene::FlushDestroyed() {
         std::erase_if(pendingCreate_, [&](Component* c) { return doomedComponents.count(c) != 0; });
 
         for (Component* c : comps) {
-            if (doomedObjects.count(&c->Object())) continue;  // freed with its object below
+            if (doomedObjects.count(&c->Object()))
+                continue;  // freed with its object below
             auto& list = c->Object().components_;
             std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
         for (SceneObject* r : roots) r->transform_.DetachFromParent();
-        std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& p) { return doomedObjects.count(p.get()) != 0; });
+        std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& p) {
+            return doomedObjects.count(p.get()) != 0;
+        });
     }
 }
 
@@ -352,14 +403,17 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
     size_t slash = nameOrPath.find('/');
     if (slash == std::string_view::npos) {
         for (const auto& o : objects_)
-            if (!o->destroyRequested_ && o->name_ == nameOrPath && o->ActiveInHierarchy()) return o.get();
+            if (!o->destroyRequested_ && o->name_ == nameOrPath && o->ActiveInHierarchy())
+                return o.get();
         return nullptr;
     }
     std::string_view rootName = nameOrPath.substr(0, slash);
     for (const auto& o : objects_) {
-        if (o->transform_.parent_ || o->destroyRequested_ || o->name_ != rootName) continue;
+        if (o->transform_.parent_ || o->destroyRequested_ || o->name_ != rootName)
+            continue;
         Transform* t = o->transform_.Find(nameOrPath.substr(slash + 1));
-        if (t && t->Object().ActiveInHierarchy()) return &t->Object();
+        if (t && t->Object().ActiveInHierarchy())
+            return &t->Object();
     }
     return nullptr;
 }
@@ -367,57 +421,73 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
 std::vector<SceneObject*> Scene::Roots() const {
     std::vector<SceneObject*> out;
     for (const auto& o : objects_)
-        if (!o->transform_.parent_) out.push_back(o.get());
+        if (!o->transform_.parent_)
+            out.push_back(o.get());
     return out;
 }
 
-void Scene::Register(Behaviour* b) { behaviours_.push_back(b); }
+void Scene::Register(Behaviour* b) {
+    behaviours_.push_back(b);
+}
 
-const std::vector<Scene::TypeMatch>& Scene::MatchesOf(const std::type_info& type, void* (*cast)(Component*)) const {
+const std::vector<Scene::TypeMatch>& Scene::MatchesOf(const std::type_info& type,
+                                                      void* (*cast)(Component*)) const {
     TypeCache& cache = typeCaches_[std::type_index(type)];
     if (cache.version != componentsVersion_) {
         cache.matches.clear();
         for (const auto& o : objects_)
             for (const auto& c : o->components_)
-                if (void* p = cast(c.get())) cache.matches.push_back({c.get(), p});
+                if (void* p = cast(c.get()))
+                    cache.matches.push_back({c.get(), p});
         cache.version = componentsVersion_;
     }
     return cache.matches;
 }
 
 void Scene::CreateIfNeeded(Behaviour& b) {
-    if (b.created_) return;
+    if (b.created_)
+        return;
     b.created_ = true;
     Guarded(b, "OnCreated", [&] { b.OnCreated(); });
 }
 
 void Scene::Activate(Component& c) {
-    if (!c.attached_) return;
+    if (!c.attached_)
+        return;
     bool now = c.lifetime_.Alive() && c.enabled_ && c.object_->ActiveInHierarchy();
-    if (now == c.effective_) return;
+    if (now == c.effective_)
+        return;
     c.effective_ = now;
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (now) {
         if (b) {
             CreateIfNeeded(*b);
             // OnCreated may have switched the object off again
-            if (!c.effective_) return;
+            if (!c.effective_)
+                return;
             Guarded(*b, "OnEnabled", [&] { b->OnEnabled(); });
-            if (!b->started_) pendingStart_.push_back(b);
+            if (!b->started_)
+                pendingStart_.push_back(b);
         } else {
             c.OnEnabled();
         }
     } else {
-        if (b) Guarded(*b, "OnDisabled", [&] { b->OnDisabled(); });
-        else c.OnDisabled();
+        if (b)
+            Guarded(*b, "OnDisabled", [&] { b->OnDisabled(); });
+        else
+            c.OnDisabled();
     }
 }
 
-void Scene::BeginBuild() { ++buildDepth_; }
+void Scene::BeginBuild() {
+    ++buildDepth_;
+}
 
 void Scene::EndBuild() {
-    if (buildDepth_ == 0) return;
-    if (--buildDepth_ > 0) return;
+    if (buildDepth_ == 0)
+        return;
+    if (--buildDepth_ > 0)
+        return;
     std::vector<Component*> pending;
     pending.swap(pendingCreate_);
     for (Component* c : pending) {
@@ -425,15 +495,18 @@ void Scene::EndBuild() {
         c->OnAttached();
     }
     for (Component* c : pending)
-        if (c->lifetime_.Alive()) Activate(*c);
+        if (c->lifetime_.Alive())
+            Activate(*c);
 }
 
 void Scene::RunFirstFrames() {
-    if (pendingStart_.empty()) return;
+    if (pendingStart_.empty())
+        return;
     std::vector<Behaviour*> batch;
     batch.swap(pendingStart_);
     for (Behaviour* b : batch) {
-        if (b->started_ || !b->effective_ || b->Object().destroyRequested_) continue;
+        if (b->started_ || !b->effective_ || b->Object().destroyRequested_)
+            continue;
         b->started_ = true;
         Guarded(*b, "OnFirstFrame", [&] { b->OnFirstFrame(); });
     }
@@ -443,7 +516,8 @@ void Scene::DispatchPhysicsStep() {
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n && i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b->effective_ || !b->started_ || b->Object().destroyRequested_) continue;
+        if (!b->effective_ || !b->started_ || b->Object().destroyRequested_)
+            continue;
         Guarded(*b, "OnPhysicsStep", [&] { b->OnPhysicsStep(); });
     }
 }
@@ -452,7 +526,8 @@ void Scene::DispatchFrame() {
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n && i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b->effective_ || !b->started_ || b->Object().destroyRequested_) continue;
+        if (!b->effective_ || !b->started_ || b->Object().destroyRequested_)
+            continue;
         Guarded(*b, "OnFrame", [&] { b->OnFrame(); });
     }
 }
@@ -461,7 +536,8 @@ void Scene::DispatchPause(bool paused) {
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n && i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b->effective_) continue;
+        if (!b->effective_)
+            continue;
         Guarded(*b, "OnPause", [&] { b->OnPause(paused); });
     }
 }
@@ -470,7 +546,8 @@ void Scene::DispatchQuit() {
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n && i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b->effective_) continue;
+        if (!b->effective_)
+            continue;
         Guarded(*b, "OnQuit", [&] { b->OnQuit(); });
     }
 }

@@ -13,7 +13,9 @@ using Access = PhysicsWorldAccess;
 
 namespace {
 
-Bounds Around(Vector3 p) { return {p, p}; }
+Bounds Around(Vector3 p) {
+    return {p, p};
+}
 
 void Grow(Bounds& b, Vector3 p) {
     b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
@@ -28,7 +30,9 @@ Vector3 RotatedExtents(Quaternion q, Vector3 half) {
             std::fabs(ax.z) * half.x + std::fabs(ay.z) * half.y + std::fabs(az.z) * half.z};
 }
 
-Vector3 AbsScale(Vector3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+Vector3 AbsScale(Vector3 s) {
+    return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
 
 }  // namespace
 
@@ -36,21 +40,29 @@ Vector3 AbsScale(Vector3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(
 // Collider
 
 void Collider::OnEnabled() {
-    if (PhysicsWorld* w = GetScene().Physics()) Access::Of(*w).Join(*this);
+    if (PhysicsWorld* w = GetScene().Physics())
+        Access::Of(*w).Join(*this);
 }
 
 void Collider::OnDisabled() {
-    if (world_) Access::Of(*world_).Leave(*this);
+    if (world_)
+        Access::Of(*world_).Leave(*this);
 }
 
 void Collider::OnRemoved() {
-    if (world_) Access::Of(*world_).Leave(*this);
-    if (PhysicsWorld* w = GetScene().Physics()) Access::Of(*w).Forget(*this);
+    if (world_)
+        Access::Of(*world_).Leave(*this);
+    if (PhysicsWorld* w = GetScene().Physics())
+        Access::Of(*w).Forget(*this);
 }
 
-Rigidbody* Collider::AttachedRigidbody() const { return NearestBody(Object()); }
+Rigidbody* Collider::AttachedRigidbody() const {
+    return NearestBody(Object());
+}
 
-bool Collider::InWorld() const { return entry_ && entry_->placed; }
+bool Collider::InWorld() const {
+    return entry_ && entry_->placed;
+}
 
 Vector3 Collider::WorldCenter() const {
     Pose p = WorldPose(GetTransform());
@@ -90,7 +102,8 @@ Bounds CapsuleCollider::ShapeBounds(Vector3 position, Quaternion rotation, Vecto
 }
 
 Bounds MeshCollider::ShapeBounds(Vector3 position, Quaternion rotation, Vector3 scale) const {
-    if (vertices.empty()) return Around(position);
+    if (vertices.empty())
+        return Around(position);
     Bounds out = Around(position + rotation * Vector3::Scale(scale, vertices[0]));
     for (Vector3 v : vertices) Grow(out, position + rotation * Vector3::Scale(scale, v));
     return out;
@@ -106,30 +119,39 @@ void MeshCollider::SetMesh(std::vector<Vector3> newVertices, std::vector<int> ne
 // Rigidbody
 
 void Rigidbody::OnEnabled() {
-    if (PhysicsWorld* w = GetScene().Physics()) Access::Of(*w).Join(*this);
+    if (PhysicsWorld* w = GetScene().Physics())
+        Access::Of(*w).Join(*this);
 }
 
 void Rigidbody::OnDisabled() {
-    if (world_) Access::Of(*world_).Leave(*this);
+    if (world_)
+        Access::Of(*world_).Leave(*this);
 }
 
 void Rigidbody::OnRemoved() {
-    if (world_) Access::Of(*world_).Leave(*this);
+    if (world_)
+        Access::Of(*world_).Leave(*this);
 }
 
 namespace {
-btRigidBody* LiveBody(const BodyEntry* e) { return e && e->inWorld ? e->body.get() : nullptr; }
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+btRigidBody* LiveBody(const BodyEntry* e) {
+    return e && e->inWorld ? e->body.get() : nullptr;
+}
+bool Finite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 }  // namespace
 
 Vector3 Rigidbody::Velocity() const {
-    if (btRigidBody* b = LiveBody(entry_)) return FromBt(b->getLinearVelocity());
+    if (btRigidBody* b = LiveBody(entry_))
+        return FromBt(b->getLinearVelocity());
     return velocity_;
 }
 
 void Rigidbody::SetVelocity(Vector3 velocity) {
     if (!Finite(velocity)) {
-        log::Error("[Rigidbody::SetVelocity] '{0}': velocity is not a finite number; ignored", Object().Name());
+        log::Error("[Rigidbody::SetVelocity] '{0}': velocity is not a finite number; ignored",
+                   Object().Name());
         return;
     }
     velocity_ = velocity;
@@ -140,13 +162,15 @@ void Rigidbody::SetVelocity(Vector3 velocity) {
 }
 
 Vector3 Rigidbody::AngularVelocity() const {
-    if (btRigidBody* b = LiveBody(entry_)) return FromBt(b->getAngularVelocity());
+    if (btRigidBody* b = LiveBody(entry_))
+        return FromBt(b->getAngularVelocity());
     return angularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 velocity) {
     if (!Finite(velocity)) {
-        log::Error("[Rigidbody::SetAngularVelocity] '{0}': velocity is not a finite number; ignored", Object().Name());
+        log::Error("[Rigidbody::SetAngularVelocity] '{0}': velocity is not a finite number; ignored",
+                   Object().Name());
         return;
     }
     angularVelocity_ = velocity;
@@ -181,7 +205,8 @@ void Rigidbody::AddImpulse(Vector3 impulse) {
 }
 
 void Rigidbody::WakeUp() {
-    if (btRigidBody* b = LiveBody(entry_)) b->activate(true);
+    if (btRigidBody* b = LiveBody(entry_))
+        b->activate(true);
 }
 
 bool Rigidbody::IsSleeping() const {
@@ -189,10 +214,13 @@ bool Rigidbody::IsSleeping() const {
     return b && b->getActivationState() == ISLAND_SLEEPING;
 }
 
-bool Rigidbody::InWorld() const { return LiveBody(entry_) != nullptr; }
+bool Rigidbody::InWorld() const {
+    return LiveBody(entry_) != nullptr;
+}
 
 SceneObject& Contact::OtherObject() const {
-    if (otherBody) return otherBody->Object();
+    if (otherBody)
+        return otherBody->Object();
     return otherCollider->Object();
 }
 
@@ -207,13 +235,15 @@ PhysicsWorld* Physics::World() {
 namespace {
 PhysicsWorld* RunningWorld(const char* what) {
     PhysicsWorld* w = Physics::World();
-    if (!w) log::Error("[Physics::{0}] no engine with a physics world is running", what);
+    if (!w)
+        log::Error("[Physics::{0}] no engine with a physics world is running", what);
     return w;
 }
 }  // namespace
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
-    if (PhysicsWorld* w = RunningWorld("IgnoreLayerCollision")) w->IgnoreLayerCollision(a, b, ignore);
+    if (PhysicsWorld* w = RunningWorld("IgnoreLayerCollision"))
+        w->IgnoreLayerCollision(a, b, ignore);
 }
 
 bool Physics::GetIgnoreLayerCollision(int a, int b) {
@@ -221,8 +251,8 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) {
     return w && w->GetIgnoreLayerCollision(a, b);
 }
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask,
-                      QueryTriggers triggers) {
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                      uint32_t layerMask, QueryTriggers triggers) {
     PhysicsWorld* w = RunningWorld("Raycast");
     return w && w->Raycast(origin, direction, maxDistance, hit, layerMask, triggers);
 }

@@ -2,8 +2,8 @@
 // Private to platform/src/physics.
 #pragma once
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
@@ -17,11 +17,15 @@ namespace platform {
 
 namespace physics_detail {
 
-inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
 inline Vector3 FromBt(const btVector3& v) {
     return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
 }
-inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline btQuaternion ToBt(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
 inline Quaternion FromBt(const btQuaternion& q) {
     return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()),
             static_cast<float>(q.w())};
@@ -60,7 +64,7 @@ struct Owner {
     int layer = 0;
     bool trigger = false;
     Motion motion = Motion::Static;
-    BodyEntry* body = nullptr;           // the body this object is, or follows (triggers of a body)
+    BodyEntry* body = nullptr;               // the body this object is, or follows (triggers of a body)
     struct ColliderEntry* single = nullptr;  // set when the object is one collider of its own
 };
 
@@ -68,8 +72,8 @@ struct ColliderEntry {
     Collider* collider = nullptr;
     uint32_t id = 0;  // join order; pairs are keyed and delivered by it
     ShapeKind kind = ShapeKind::Box;
-    bool placed = false;   // has a library presence (own object or compound child)
-    bool gone = false;     // left the world; kept alive only until the current delivery ends
+    bool placed = false;  // has a library presence (own object or compound child)
+    bool gone = false;    // left the world; kept alive only until the current delivery ends
 
     BodyEntry* body = nullptr;  // solid child of this body's compound, or a trigger following it
     int childIndex = -1;        // index in the body's compound for solid children
@@ -86,11 +90,11 @@ struct ColliderEntry {
 
     ShapeKey key;
     uint64_t stamp = 0;
-    bool stepped = false;   // took part in a step: a move from now on is motion, not placement
-    bool moving = false;    // a static collider that a transform moved: kinematic from then on
+    bool stepped = false;       // took part in a step: a move from now on is motion, not placement
+    bool moving = false;        // a static collider that a transform moved: kinematic from then on
     bool invalidShape = false;  // the last build failed (logged); retried when the fields change
     bool warnedMeshOnBody = false;
-    size_t listIndex = 0;   // position in Impl::colliders
+    size_t listIndex = 0;  // position in Impl::colliders
 };
 
 struct VehicleEntry;
@@ -110,7 +114,7 @@ struct BodyEntry {
     bool dirty = true;  // compound or mass properties need rebuilding
     bool gone = false;
     uint64_t stamp = 0;
-    Vector3 comLocal;   // scaled centre-of-mass offset in the object's frame
+    Vector3 comLocal;  // scaled centre-of-mass offset in the object's frame
     Vector3 scale{1, 1, 1};
     // the fields as last applied
     float mass = 0, drag = -1, angularDrag = -1;
@@ -287,7 +291,9 @@ public:
     static PhysicsWorld*& World(Collider& c) { return c.world_; }
     static physics_detail::ColliderEntry*& Entry(Collider& c) { return c.entry_; }
     static physics_detail::ColliderEntry* Entry(const Collider& c) { return c.entry_; }
-    static Bounds ShapeBounds(const Collider& c, Vector3 p, Quaternion q, Vector3 s) { return c.ShapeBounds(p, q, s); }
+    static Bounds ShapeBounds(const Collider& c, Vector3 p, Quaternion q, Vector3 s) {
+        return c.ShapeBounds(p, q, s);
+    }
     static PhysicsWorld*& World(Rigidbody& b) { return b.world_; }
     static physics_detail::BodyEntry*& Entry(Rigidbody& b) { return b.entry_; }
     static physics_detail::BodyEntry* Entry(const Rigidbody& b) { return b.entry_; }

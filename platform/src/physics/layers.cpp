@@ -23,19 +23,25 @@ const std::string& EmptyName() {
     static const std::string empty;
     return empty;
 }
-bool InRange(int layer) { return layer >= 0 && layer < LayerCount; }
+bool InRange(int layer) {
+    return layer >= 0 && layer < LayerCount;
+}
 }  // namespace
 
-CollisionMatrix::CollisionMatrix() { masks_.fill(AllLayers); }
+CollisionMatrix::CollisionMatrix() {
+    masks_.fill(AllLayers);
+}
 
 bool CollisionMatrix::Collides(int a, int b) const {
-    if (!InRange(a) || !InRange(b)) return false;
+    if (!InRange(a) || !InRange(b))
+        return false;
     return (masks_[static_cast<size_t>(a)] >> b) & 1u;
 }
 
 void CollisionMatrix::SetCollides(int a, int b, bool collide) {
     if (!InRange(a) || !InRange(b)) {
-        log::Error("[CollisionMatrix::SetCollides] layers {0} and {1} must be within 0…31; nothing changed", a, b);
+        log::Error("[CollisionMatrix::SetCollides] layers {0} and {1} must be within 0…31; nothing changed",
+                   a, b);
         return;
     }
     auto set = [&](int x, int y) {
@@ -46,7 +52,9 @@ void CollisionMatrix::SetCollides(int a, int b, bool collide) {
     set(b, a);
 }
 
-uint32_t CollisionMatrix::Mask(int layer) const { return InRange(layer) ? masks_[static_cast<size_t>(layer)] : 0u; }
+uint32_t CollisionMatrix::Mask(int layer) const {
+    return InRange(layer) ? masks_[static_cast<size_t>(layer)] : 0u;
+}
 
 const std::string& CollisionMatrix::Name(int layer) const {
     return InRange(layer) ? names_[static_cast<size_t>(layer)] : EmptyName();
@@ -61,16 +69,19 @@ void CollisionMatrix::SetName(int layer, std::string name) {
 }
 
 int CollisionMatrix::LayerOf(std::string_view name) const {
-    if (name.empty()) return -1;
+    if (name.empty())
+        return -1;
     for (int i = 0; i < LayerCount; ++i)
-        if (names_[static_cast<size_t>(i)] == name) return i;
+        if (names_[static_cast<size_t>(i)] == name)
+            return i;
     return -1;
 }
 
 PhysicsSettings PhysicsSettings::Load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        log::Error("[PhysicsSettings] cannot read '{0}'; every layer collides with every layer", file.string());
+        log::Error("[PhysicsSettings] cannot read '{0}'; every layer collides with every layer",
+                   file.string());
         return {};
     }
     std::ostringstream text;
@@ -82,7 +93,8 @@ PhysicsSettings PhysicsSettings::Parse(std::string_view json, std::string_view s
     PhysicsSettings out;
     nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        log::Error("[PhysicsSettings] '{0}' is not a JSON object; every layer collides with every layer", source);
+        log::Error("[PhysicsSettings] '{0}' is not a JSON object; every layer collides with every layer",
+                   source);
         return out;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it)
@@ -93,13 +105,18 @@ PhysicsSettings PhysicsSettings::Parse(std::string_view json, std::string_view s
         const auto& g = doc["gravity"];
         bool ok = g.is_array() && g.size() == 3;
         for (size_t i = 0; ok && i < 3; ++i) ok = g[i].is_number();
-        if (ok) out.gravity = {g[0].get<float>(), g[1].get<float>(), g[2].get<float>()};
-        else log::Error("[PhysicsSettings] '{0}': /gravity must be [x, y, z] numbers; using (0, -9.81, 0)", source);
+        if (ok)
+            out.gravity = {g[0].get<float>(), g[1].get<float>(), g[2].get<float>()};
+        else
+            log::Error("[PhysicsSettings] '{0}': /gravity must be [x, y, z] numbers; using (0, -9.81, 0)",
+                       source);
     }
-    if (!doc.contains("layers")) return out;
+    if (!doc.contains("layers"))
+        return out;
     const auto& layers = doc["layers"];
     if (!layers.is_array()) {
-        log::Error("[PhysicsSettings] '{0}': /layers must be an array; every layer collides with every layer", source);
+        log::Error("[PhysicsSettings] '{0}': /layers must be an array; every layer collides with every layer",
+                   source);
         return out;
     }
 
@@ -109,46 +126,56 @@ PhysicsSettings PhysicsSettings::Parse(std::string_view json, std::string_view s
         const auto& entry = layers[i];
         std::string path = "/layers/" + std::to_string(i);
         if (!entry.is_object() || !entry.contains("index") || !entry["index"].is_number_integer()) {
-            log::Error("[PhysicsSettings] '{0}': {1} needs an integer \"index\"; entry ignored", source, path);
+            log::Error("[PhysicsSettings] '{0}': {1} needs an integer \"index\"; entry ignored", source,
+                       path);
             continue;
         }
         int index = entry["index"].get<int>();
         if (!InRange(index)) {
-            log::Error("[PhysicsSettings] '{0}': {1}/index {2} is outside 0…31; entry ignored", source, path, index);
-            continue;
-        }
-        if (lists[static_cast<size_t>(index)] || !out.layers.Name(index).empty()) {
-            log::Error("[PhysicsSettings] '{0}': {1} describes layer {2} a second time; entry ignored", source, path,
+            log::Error("[PhysicsSettings] '{0}': {1}/index {2} is outside 0…31; entry ignored", source, path,
                        index);
             continue;
         }
+        if (lists[static_cast<size_t>(index)] || !out.layers.Name(index).empty()) {
+            log::Error("[PhysicsSettings] '{0}': {1} describes layer {2} a second time; entry ignored",
+                       source, path, index);
+            continue;
+        }
         if (entry.contains("name")) {
-            if (entry["name"].is_string()) out.layers.SetName(index, entry["name"].get<std::string>());
-            else log::Error("[PhysicsSettings] '{0}': {1}/name must be text", source, path);
+            if (entry["name"].is_string())
+                out.layers.SetName(index, entry["name"].get<std::string>());
+            else
+                log::Error("[PhysicsSettings] '{0}': {1}/name must be text", source, path);
         }
         if (entry.contains("collidesWith")) {
-            if (entry["collidesWith"].is_array()) lists[static_cast<size_t>(index)] = &entry["collidesWith"];
-            else log::Error("[PhysicsSettings] '{0}': {1}/collidesWith must be an array", source, path);
+            if (entry["collidesWith"].is_array())
+                lists[static_cast<size_t>(index)] = &entry["collidesWith"];
+            else
+                log::Error("[PhysicsSettings] '{0}': {1}/collidesWith must be an array", source, path);
         }
         for (auto it = entry.begin(); it != entry.end(); ++it)
             if (it.key() != "index" && it.key() != "name" && it.key() != "collidesWith")
-                log::Warning("[PhysicsSettings] '{0}': {1}: unknown key \"{2}\" ignored", source, path, it.key());
+                log::Warning("[PhysicsSettings] '{0}': {1}: unknown key \"{2}\" ignored", source, path,
+                             it.key());
     }
 
     std::array<uint32_t, LayerCount> listed{};
     uint32_t hasList = 0;
     for (int a = 0; a < LayerCount; ++a) {
         const nlohmann::json* list = lists[static_cast<size_t>(a)];
-        if (!list) continue;
+        if (!list)
+            continue;
         hasList |= 1u << a;
         for (size_t k = 0; k < list->size(); ++k) {
             const auto& item = (*list)[k];
             int b = -1;
-            if (item.is_number_integer()) b = item.get<int>();
-            else if (item.is_string()) b = out.layers.LayerOf(item.get<std::string>());
+            if (item.is_number_integer())
+                b = item.get<int>();
+            else if (item.is_string())
+                b = out.layers.LayerOf(item.get<std::string>());
             if (!InRange(b)) {
-                log::Error("[PhysicsSettings] '{0}': layer {1} collidesWith {2}: no such layer; ignored", source, a,
-                           item.dump());
+                log::Error("[PhysicsSettings] '{0}': layer {1} collidesWith {2}: no such layer; ignored",
+                           source, a, item.dump());
                 continue;
             }
             listed[static_cast<size_t>(a)] |= 1u << b;
@@ -157,12 +184,15 @@ PhysicsSettings PhysicsSettings::Parse(std::string_view json, std::string_view s
     for (int a = 0; a < LayerCount; ++a)
         for (int b = a; b < LayerCount; ++b) {
             bool la = (hasList >> a) & 1u, lb = (hasList >> b) & 1u;
-            if (!la && !lb) continue;  // stays colliding
+            if (!la && !lb)
+                continue;  // stays colliding
             bool ab = la && ((listed[static_cast<size_t>(a)] >> b) & 1u);
             bool ba = lb && ((listed[static_cast<size_t>(b)] >> a) & 1u);
             if (la && lb && ab != ba)
-                log::Warning("[PhysicsSettings] '{0}': layer {1} and layer {2} name each other only one way; they collide",
-                             source, a, b);
+                log::Warning(
+                    "[PhysicsSettings] '{0}': layer {1} and layer {2} name each other only one way; they "
+                    "collide",
+                    source, a, b);
             out.layers.SetCollides(a, b, ab || ba);
         }
     return out;

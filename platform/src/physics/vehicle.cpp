@@ -17,7 +17,9 @@ constexpr float StandstillSpeed = 0.5f;
 // The engine's pull fades out over the last few per cent below the top speed, so the car settles on it.
 constexpr float TopSpeedFade = 0.03f;
 
-float Clamped(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
+float Clamped(float v, float lo, float hi) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
+}
 
 VehicleGeometry GeometryOf(const VehicleController& c, Vector3 com) {
     VehicleGeometry g;
@@ -33,9 +35,12 @@ VehicleGeometry GeometryOf(const VehicleController& c, Vector3 com) {
 bool IsDriven(const VehicleController& c, int wheel, int wheels) {
     int steered = std::clamp(c.steeredWheels, 0, wheels);
     switch (c.driveType) {
-        case DriveType::FrontWheelDrive: return steered == 0 || wheel < steered;
-        case DriveType::RearWheelDrive: return steered == wheels || wheel >= steered;
-        case DriveType::FourWheelDrive: return true;
+        case DriveType::FrontWheelDrive:
+            return steered == 0 || wheel < steered;
+        case DriveType::RearWheelDrive:
+            return steered == wheels || wheel >= steered;
+        case DriveType::FourWheelDrive:
+            return true;
     }
     return true;
 }
@@ -44,23 +49,27 @@ bool IsDriven(const VehicleController& c, int wheel, int wheels) {
 
 namespace physics_detail {
 
-void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
+                                btVehicleRaycasterResult& result) {
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
         Callback(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {}
         const BodyEntry* self = nullptr;
         const CollisionMatrix* layers = nullptr;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (object == self->body.get() || !object->hasContactResponse()) return false;
+            if (object == self->body.get() || !object->hasContactResponse())
+                return false;
             const auto* o = static_cast<const Owner*>(object->getUserPointer());
-            if (!o || o->body == self) return false;
+            if (!o || o->body == self)
+                return false;
             return layers->Collides(self->owner.layer, o->layer);
         }
     } cb(from, to);
     cb.self = self;
     cb.layers = layers;
     world->rayTest(from, to, cb);
-    if (!cb.hasHit()) return nullptr;
+    if (!cb.hasHit())
+        return nullptr;
     result.m_hitPointInWorld = cb.m_hitPointWorld;
     result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
     result.m_distFraction = cb.m_closestHitFraction;
@@ -73,9 +82,11 @@ bool BuildVehicle(PhysicsWorld::Impl& impl, VehicleEntry& v) {
     BodyEntry* b = rb ? Access::Entry(*rb) : nullptr;
     if (!b || !b->inWorld || b->kinematic) {
         if (!v.warnedNoBody)
-            log::Error("[VehicleController] '{0}' needs a dynamic Rigidbody on its own object; it cannot drive until "
-                       "one joins",
-                       c.Object().Name());
+            log::Error(
+                "[VehicleController] '{0}' needs a dynamic Rigidbody on its own object; it cannot drive "
+                "until "
+                "one joins",
+                c.Object().Name());
         v.warnedNoBody = true;
         return false;
     }
@@ -85,7 +96,8 @@ bool BuildVehicle(PhysicsWorld::Impl& impl, VehicleEntry& v) {
         return false;
     }
     const std::string& name = c.Object().Name();
-    if (c.wheelPositions.empty()) log::Warning("[VehicleController] '{0}' has no wheels; it cannot drive", name);
+    if (c.wheelPositions.empty())
+        log::Warning("[VehicleController] '{0}' has no wheels; it cannot drive", name);
     float radius = c.wheelRadius;
     if (!(radius > 0.01f)) {
         log::Warning("[VehicleController] '{0}' has wheel radius {1}; using 0.35 m", name, radius);
@@ -99,8 +111,9 @@ bool BuildVehicle(PhysicsWorld::Impl& impl, VehicleEntry& v) {
     float travel = c.suspensionTravel;
     if (!(travel > 0) || travel > rest) {
         float fixedTravel = std::clamp(std::isfinite(travel) ? travel : rest, 0.01f, rest);
-        log::Warning("[VehicleController] '{0}' has suspension travel {1}; it must lie in (0, rest length]; using {2}",
-                     name, travel, fixedTravel);
+        log::Warning(
+            "[VehicleController] '{0}' has suspension travel {1}; it must lie in (0, rest length]; using {2}",
+            name, travel, fixedTravel);
         travel = fixedTravel;
     }
 
@@ -139,7 +152,8 @@ void DestroyVehicle(PhysicsWorld::Impl& impl, VehicleEntry& v) {
     v.raycaster.reset();
     if (v.body) {
         v.body->vehicle = nullptr;
-        if (v.body->body && v.body->inWorld) v.body->body->forceActivationState(ACTIVE_TAG);
+        if (v.body->body && v.body->inWorld)
+            v.body->body->forceActivationState(ACTIVE_TAG);
     }
     v.body = nullptr;
 }
@@ -153,12 +167,14 @@ void ApplyVehicleInput(PhysicsWorld::Impl& impl, VehicleEntry& v, float dt) {
                 g.travel == c.suspensionTravel && g.com == b.rb->centerOfMass;
     if (!same) {
         DestroyVehicle(impl, v);
-        if (!BuildVehicle(impl, v)) return;
+        if (!BuildVehicle(impl, v))
+            return;
     }
     btRaycastVehicle& vehicle = *v.vehicle;
     btRigidBody& body = *b.body;
     int wheels = vehicle.getNumWheels();
-    if (wheels == 0) return;
+    if (wheels == 0)
+        return;
 
     float radius = vehicle.getWheelInfo(0).m_wheelsRadius;
     float top = std::max(0.0f, c.topSpeed) / VehicleController::MphPerMetrePerSecond;
@@ -190,7 +206,8 @@ void ApplyVehicleInput(PhysicsWorld::Impl& impl, VehicleEntry& v, float dt) {
             brakeForce += brakeInput * c.brakeTorque / radius;
         } else if (hand <= 0) {
             // At a standstill or already rolling back the foot brake reverses, so a stuck car backs out.
-            float fade = std::clamp((reverseTop + forward) / std::max(reverseTop * TopSpeedFade, 1e-3f), 0.0f, 1.0f);
+            float fade =
+                std::clamp((reverseTop + forward) / std::max(reverseTop * TopSpeedFade, 1e-3f), 0.0f, 1.0f);
             driveForce -= brakeInput * c.reverseTorque / radius * fade;
         }
     }
@@ -210,10 +227,12 @@ void ApplyVehicleInput(PhysicsWorld::Impl& impl, VehicleEntry& v, float dt) {
 
         bool rear = i >= wheels - 2;
         float brake = brakeForce / static_cast<float>(wheels);
-        if (rear && hand > 0) brake += hand * c.handbrakeTorque / radius / static_cast<float>(std::min(2, wheels));
+        if (rear && hand > 0)
+            brake += hand * c.handbrakeTorque / radius / static_cast<float>(std::min(2, wheels));
         float engine = IsDriven(c, i, wheels) ? driveForce / static_cast<float>(driven) : 0.0f;
         // The library applies either the engine or the brake on a wheel; the brake wins.
-        if (brake > 0) engine = 0;
+        if (brake > 0)
+            engine = 0;
         vehicle.applyEngineForce(engine, i);
         vehicle.setBrake(brake * dt, i);  // the library's brake is the impulse allowed per step
         vehicle.setSteeringValue(i < c.steeredWheels ? steer : 0.0f, i);
@@ -223,7 +242,8 @@ void ApplyVehicleInput(PhysicsWorld::Impl& impl, VehicleEntry& v, float dt) {
     int grounded = 0;
     for (int i = 0; i < wheels; ++i) grounded += vehicle.getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
     float limit = forward >= 0 ? top : reverseTop;
-    if (grounded > 0 && speed > limit && limit > 0) body.setLinearVelocity(velocity * (limit / speed));
+    if (grounded > 0 && speed > limit && limit > 0)
+        body.setLinearVelocity(velocity * (limit / speed));
 }
 
 }  // namespace physics_detail
@@ -232,15 +252,18 @@ void ApplyVehicleInput(PhysicsWorld::Impl& impl, VehicleEntry& v, float dt) {
 // VehicleController
 
 void VehicleController::OnEnabled() {
-    if (PhysicsWorld* w = GetScene().Physics()) Access::Of(*w).Join(*this);
+    if (PhysicsWorld* w = GetScene().Physics())
+        Access::Of(*w).Join(*this);
 }
 
 void VehicleController::OnDisabled() {
-    if (world_) Access::Of(*world_).Leave(*this);
+    if (world_)
+        Access::Of(*world_).Leave(*this);
 }
 
 void VehicleController::OnRemoved() {
-    if (world_) Access::Of(*world_).Leave(*this);
+    if (world_)
+        Access::Of(*world_).Leave(*this);
 }
 
 void VehicleController::Move(float steering, float accel, float footbrake, float handbrake) {
@@ -266,11 +289,14 @@ float VehicleController::SteerAngle() const {
     return 0.0f;
 }
 
-int VehicleController::WheelCount() const { return static_cast<int>(wheelPositions.size()); }
+int VehicleController::WheelCount() const {
+    return static_cast<int>(wheelPositions.size());
+}
 
 WheelPose VehicleController::Wheel(int index) const {
     WheelPose pose;
-    if (index < 0 || index >= WheelCount()) return pose;
+    if (index < 0 || index >= WheelCount())
+        return pose;
     if (entry_ && entry_->vehicle && index < entry_->vehicle->getNumWheels()) {
         btRaycastVehicle& vehicle = *entry_->vehicle;
         btWheelInfo& wheel = vehicle.getWheelInfo(index);
@@ -291,7 +317,8 @@ WheelPose VehicleController::Wheel(int index) const {
 }
 
 int VehicleController::GroundedWheelCount() const {
-    if (!entry_ || !entry_->vehicle) return 0;
+    if (!entry_ || !entry_->vehicle)
+        return 0;
     int n = 0;
     for (int i = 0; i < entry_->vehicle->getNumWheels(); ++i)
         n += entry_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;

@@ -19,19 +19,31 @@ namespace {
 // flicker between touching and not. Triggers need a real overlap.
 constexpr btScalar ContactSlop = 0.01f;
 
-Owner* OwnerOf(const btCollisionObject* o) { return o ? static_cast<Owner*>(o->getUserPointer()) : nullptr; }
+Owner* OwnerOf(const btCollisionObject* o) {
+    return o ? static_cast<Owner*>(o->getUserPointer()) : nullptr;
+}
 
-uint64_t PairKey(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    return (static_cast<uint64_t>(a) << 32) | b;
+}
 
-float MaxAbs(Vector3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
-Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+float MaxAbs(Vector3 v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+Vector3 Abs(Vector3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 ShapeKind KindOf(const Collider& c, bool& known) {
     known = true;
-    if (dynamic_cast<const BoxCollider*>(&c)) return ShapeKind::Box;
-    if (dynamic_cast<const SphereCollider*>(&c)) return ShapeKind::Sphere;
-    if (dynamic_cast<const CapsuleCollider*>(&c)) return ShapeKind::Capsule;
-    if (dynamic_cast<const MeshCollider*>(&c)) return ShapeKind::Mesh;
+    if (dynamic_cast<const BoxCollider*>(&c))
+        return ShapeKind::Box;
+    if (dynamic_cast<const SphereCollider*>(&c))
+        return ShapeKind::Sphere;
+    if (dynamic_cast<const CapsuleCollider*>(&c))
+        return ShapeKind::Capsule;
+    if (dynamic_cast<const MeshCollider*>(&c))
+        return ShapeKind::Mesh;
     known = false;
     return ShapeKind::Box;
 }
@@ -43,8 +55,12 @@ ShapeKey FieldKey(const ColliderEntry& e) {
     k.kind = e.kind;
     k.center = c.center;
     switch (e.kind) {
-        case ShapeKind::Box: k.dims = static_cast<const BoxCollider&>(c).size; break;
-        case ShapeKind::Sphere: k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0}; break;
+        case ShapeKind::Box:
+            k.dims = static_cast<const BoxCollider&>(c).size;
+            break;
+        case ShapeKind::Sphere:
+            k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0};
+            break;
         case ShapeKind::Capsule: {
             auto& cap = static_cast<const CapsuleCollider&>(c);
             k.dims = {cap.radius, cap.height, static_cast<float>(cap.direction)};
@@ -60,7 +76,9 @@ ShapeKey FieldKey(const ColliderEntry& e) {
     return k;
 }
 
-btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(physics_detail::ToBt(q), physics_detail::ToBt(p)); }
+btTransform ToBt(const Vector3& p, const Quaternion& q) {
+    return btTransform(physics_detail::ToBt(q), physics_detail::ToBt(p));
+}
 
 /// Where a collider's own library object sits: the object's pose moved by the scaled `center`.
 btTransform ColliderTransform(const Pose& pose, Vector3 center) {
@@ -110,7 +128,8 @@ uint64_t ChainStamp(const Transform& t, const Transform* stop) {
 Rigidbody* NearestBody(const SceneObject& object) {
     for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
         for (const auto& c : t->Object().Components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->IsEffective()) return rb;
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->IsEffective())
+                return rb;
     return nullptr;
 }
 
@@ -119,15 +138,21 @@ Rigidbody* NearestBody(const SceneObject& object) {
 // ------------------------------------------------------------------------------------------------
 // Layer filter
 
-bool PhysicsWorld::Impl::LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+bool PhysicsWorld::Impl::LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                              btBroadphaseProxy* p1) const {
     const Owner* a = OwnerOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     const Owner* b = OwnerOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-    if (!a || !b) return false;
-    if (!layers->Collides(a->layer, b->layer)) return false;
-    if (a->body && a->body == b->body) return false;  // a body never touches its own triggers
-    if (a->motion == Motion::Static && b->motion == Motion::Static) return false;
+    if (!a || !b)
+        return false;
+    if (!layers->Collides(a->layer, b->layer))
+        return false;
+    if (a->body && a->body == b->body)
+        return false;  // a body never touches its own triggers
+    if (a->motion == Motion::Static && b->motion == Motion::Static)
+        return false;
     // Solids touch only when one of them is pushed around; triggers see anything that moves.
-    if (!a->trigger && !b->trigger && a->motion != Motion::Dynamic && b->motion != Motion::Dynamic) return false;
+    if (!a->trigger && !b->trigger && a->motion != Motion::Dynamic && b->motion != Motion::Dynamic)
+        return false;
     return true;
 }
 
@@ -142,7 +167,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, PhysicsSettings s) : self(owner), 
     world.setForceUpdateAllAabbs(false);
 }
 
-PhysicsWorld::Impl::~Impl() { DropAll(); }
+PhysicsWorld::Impl::~Impl() {
+    DropAll();
+}
 
 void PhysicsWorld::Impl::DropAll() {
     pendingExits.clear();
@@ -153,12 +180,14 @@ void PhysicsWorld::Impl::DropAll() {
     }
     vehicles.clear();
     for (auto& e : colliders) {
-        if (e->object) world.removeCollisionObject(e->object.get());
+        if (e->object)
+            world.removeCollisionObject(e->object.get());
         Access::Entry(*e->collider) = nullptr;
         Access::World(*e->collider) = nullptr;
     }
     for (auto& b : bodies) {
-        if (b->inWorld) world.removeRigidBody(b->body.get());
+        if (b->inWorld)
+            world.removeRigidBody(b->body.get());
         Access::Entry(*b->rb) = nullptr;
         Access::World(*b->rb) = nullptr;
     }
@@ -168,27 +197,38 @@ void PhysicsWorld::Impl::DropAll() {
     FreeGraves();
 }
 
-PhysicsWorld::PhysicsWorld(PhysicsSettings settings) : impl_(std::make_unique<Impl>(*this, std::move(settings))) {}
+PhysicsWorld::PhysicsWorld(PhysicsSettings settings)
+    : impl_(std::make_unique<Impl>(*this, std::move(settings))) {}
 
-PhysicsWorld::PhysicsWorld(const std::filesystem::path& settingsFile) : PhysicsWorld(PhysicsSettings::Load(settingsFile)) {}
+PhysicsWorld::PhysicsWorld(const std::filesystem::path& settingsFile)
+    : PhysicsWorld(PhysicsSettings::Load(settingsFile)) {}
 
-PhysicsWorld::~PhysicsWorld() { Detach(); }
+PhysicsWorld::~PhysicsWorld() {
+    Detach();
+}
 
 void PhysicsWorld::Attach(Scene& scene) {
-    if (scene_ == &scene) return;
+    if (scene_ == &scene)
+        return;
     Detach();
-    if (scene.Physics() && scene.Physics() != this) scene.Physics()->Detach();
+    if (scene.Physics() && scene.Physics() != this)
+        scene.Physics()->Detach();
     scene_ = &scene;
     scene.SetPhysics(this);
     // Components already effective join now, bodies and vehicles after the colliders they carry.
     for (SceneObject* root : scene.Roots()) {
         root->VisitTree(false, [&](SceneObject& o) {
-            if (o.IsDestroyRequested()) return true;
+            if (o.IsDestroyRequested())
+                return true;
             for (const auto& c : o.Components()) {
-                if (!c->IsEffective()) continue;
-                if (auto* col = dynamic_cast<Collider*>(c.get())) impl_->Join(*col);
-                else if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) impl_->Join(*rb);
-                else if (auto* v = dynamic_cast<VehicleController*>(c.get())) impl_->Join(*v);
+                if (!c->IsEffective())
+                    continue;
+                if (auto* col = dynamic_cast<Collider*>(c.get()))
+                    impl_->Join(*col);
+                else if (auto* rb = dynamic_cast<Rigidbody*>(c.get()))
+                    impl_->Join(*rb);
+                else if (auto* v = dynamic_cast<VehicleController*>(c.get()))
+                    impl_->Join(*v);
             }
             return true;
         });
@@ -197,30 +237,43 @@ void PhysicsWorld::Attach(Scene& scene) {
 
 void PhysicsWorld::Detach() {
     impl_->DropAll();
-    if (scene_ && scene_->Physics() == this) scene_->SetPhysics(nullptr);
+    if (scene_ && scene_->Physics() == this)
+        scene_->SetPhysics(nullptr);
     scene_ = nullptr;
 }
 
-void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
+void PhysicsWorld::Step(float dt) {
+    impl_->Step(dt);
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a >= LayerCount || b < 0 || b >= LayerCount) {
-        log::Error("[PhysicsWorld::IgnoreLayerCollision] layers {0} and {1} must be within 0…31; nothing changed", a, b);
+        log::Error(
+            "[PhysicsWorld::IgnoreLayerCollision] layers {0} and {1} must be within 0…31; nothing changed", a,
+            b);
         return;
     }
     impl_->SetCollides(a, b, !ignore);
 }
 
-bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const { return !impl_->settings.layers.Collides(a, b); }
-const CollisionMatrix& PhysicsWorld::Layers() const { return impl_->settings.layers; }
-uint32_t PhysicsWorld::CollisionMask(int layer) const { return impl_->settings.layers.Mask(layer); }
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    return !impl_->settings.layers.Collides(a, b);
+}
+const CollisionMatrix& PhysicsWorld::Layers() const {
+    return impl_->settings.layers;
+}
+uint32_t PhysicsWorld::CollisionMask(int layer) const {
+    return impl_->settings.layers.Mask(layer);
+}
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask,
-                           QueryTriggers triggers) {
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                           uint32_t layerMask, QueryTriggers triggers) {
     return impl_->Raycast(origin, direction, maxDistance, hit, layerMask, triggers);
 }
 
-Vector3 PhysicsWorld::Gravity() const { return impl_->settings.gravity; }
+Vector3 PhysicsWorld::Gravity() const {
+    return impl_->settings.gravity;
+}
 void PhysicsWorld::SetGravity(Vector3 gravity) {
     impl_->settings.gravity = gravity;
     impl_->world.setGravity(physics_detail::ToBt(gravity));
@@ -231,10 +284,13 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
         }
 }
 
-const PhysicsStats& PhysicsWorld::Stats() const { return impl_->stats; }
+const PhysicsStats& PhysicsWorld::Stats() const {
+    return impl_->stats;
+}
 
 void PhysicsWorld::Impl::SetCollides(int a, int b, bool collide) {
-    if (settings.layers.Collides(a, b) == collide) return;
+    if (settings.layers.Collides(a, b) == collide)
+        return;
     settings.layers.SetCollides(a, b, collide);
     layerRefreshMask |= LayerBit(a) | LayerBit(b);
 }
@@ -243,12 +299,14 @@ void PhysicsWorld::Impl::SetCollides(int a, int b, bool collide) {
 // Membership
 
 void PhysicsWorld::Impl::Join(Collider& c) {
-    if (Access::Entry(c)) return;
+    if (Access::Entry(c))
+        return;
     bool known = false;
     ShapeKind kind = KindOf(c, known);
     if (!known) {
-        log::Error("[PhysicsWorld] collider type {0} on '{1}' has no shape the world knows; it does not collide",
-                   c.TypeName(), c.Object().Name());
+        log::Error(
+            "[PhysicsWorld] collider type {0} on '{1}' has no shape the world knows; it does not collide",
+            c.TypeName(), c.Object().Name());
         return;
     }
     auto e = std::make_unique<ColliderEntry>();
@@ -264,20 +322,25 @@ void PhysicsWorld::Impl::Join(Collider& c) {
 
 void PhysicsWorld::Impl::QueueExits(ColliderEntry& e) {
     for (PairState& p : previous) {
-        if (p.dead || (p.a != &e && p.b != &e)) continue;
+        if (p.dead || (p.a != &e && p.b != &e))
+            continue;
         p.dead = true;
-        if (!p.zone || !p.entered || !p.a->collider || !p.b->collider) continue;
+        if (!p.zone || !p.entered || !p.a->collider || !p.b->collider)
+            continue;
         PendingExit x;
         x.a = Handle<Collider>(p.a->collider);
         x.b = Handle<Collider>(p.b->collider);
-        if (p.a->body) x.bodyA = Handle<SceneObject>(&p.a->body->rb->Object());
-        if (p.b->body) x.bodyB = Handle<SceneObject>(&p.b->body->rb->Object());
+        if (p.a->body)
+            x.bodyA = Handle<SceneObject>(&p.a->body->rb->Object());
+        if (p.b->body)
+            x.bodyB = Handle<SceneObject>(&p.b->body->rb->Object());
         pendingExits.push_back(std::move(x));
     }
 }
 
 void PhysicsWorld::Impl::Bury(std::unique_ptr<ColliderEntry> e) {
-    if (delivering > 0) colliderGraves.push_back(std::move(e));
+    if (delivering > 0)
+        colliderGraves.push_back(std::move(e));
 }
 
 void PhysicsWorld::Impl::FreeGraves() {
@@ -287,7 +350,8 @@ void PhysicsWorld::Impl::FreeGraves() {
 
 void PhysicsWorld::Impl::Leave(Collider& c) {
     ColliderEntry* e = Access::Entry(c);
-    if (!e) return;
+    if (!e)
+        return;
     QueueExits(*e);
     Unplace(*e);
     e->gone = true;
@@ -314,11 +378,13 @@ void PhysicsWorld::Impl::Forget(Collider& c) {
         pendingExits.erase(pendingExits.begin() + static_cast<std::ptrdiff_t>(i));
         DeliverPendingExit(x);
     }
-    if (delivering == 0) FreeGraves();
+    if (delivering == 0)
+        FreeGraves();
 }
 
 void PhysicsWorld::Impl::Join(Rigidbody& rb) {
-    if (Access::Entry(rb)) return;
+    if (Access::Entry(rb))
+        return;
     auto b = std::make_unique<BodyEntry>();
     b->rb = &rb;
     b->listIndex = bodies.size();
@@ -331,7 +397,8 @@ void PhysicsWorld::Impl::Join(Rigidbody& rb) {
 
 void PhysicsWorld::Impl::Leave(Rigidbody& rb) {
     BodyEntry* b = Access::Entry(rb);
-    if (!b) return;
+    if (!b)
+        return;
     if (VehicleEntry* v = b->vehicle) {
         DestroyVehicle(*this, *v);  // waits for a body again
         anyVehiclePending = true;
@@ -362,11 +429,13 @@ void PhysicsWorld::Impl::Leave(Rigidbody& rb) {
     }
     bodies.pop_back();
     structureDirty = true;
-    if (delivering > 0) bodyGraves.push_back(std::move(owned));
+    if (delivering > 0)
+        bodyGraves.push_back(std::move(owned));
 }
 
 void PhysicsWorld::Impl::Join(VehicleController& v) {
-    if (Access::Entry(v)) return;
+    if (Access::Entry(v))
+        return;
     auto e = std::make_unique<VehicleEntry>();
     e->controller = &v;
     Access::Entry(v) = e.get();
@@ -377,9 +446,11 @@ void PhysicsWorld::Impl::Join(VehicleController& v) {
 
 void PhysicsWorld::Impl::Leave(VehicleController& v) {
     VehicleEntry* e = Access::Entry(v);
-    if (!e) return;
+    if (!e)
+        return;
     DestroyVehicle(*this, *e);
-    if (e->body) e->body->vehicle = nullptr;
+    if (e->body)
+        e->body->vehicle = nullptr;
     Access::Entry(v) = nullptr;
     Access::World(v) = nullptr;
     std::erase_if(vehicles, [&](const std::unique_ptr<VehicleEntry>& p) { return p.get() == e; });
@@ -390,7 +461,8 @@ void PhysicsWorld::Impl::Leave(VehicleController& v) {
 
 BodyEntry* PhysicsWorld::Impl::DesiredBody(const ColliderEntry& e) const {
     Rigidbody* rb = NearestBody(e.collider->Object());
-    if (!rb || Access::World(*rb) != &self) return nullptr;
+    if (!rb || Access::World(*rb) != &self)
+        return nullptr;
     return Access::Entry(*rb);
 }
 
@@ -403,14 +475,17 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
         case ShapeKind::Box: {
             Vector3 half = Abs(Vector3::Scale(static_cast<const BoxCollider&>(c).size, scale)) * 0.5f;
             if (!(half.x > 0 && half.y > 0 && half.z > 0)) {
-                log::Error("[BoxCollider] '{0}' has a size or scale of zero or less on some axis; it does not collide",
-                           name);
+                log::Error(
+                    "[BoxCollider] '{0}' has a size or scale of zero or less on some axis; it does not "
+                    "collide",
+                    name);
                 return false;
             }
             auto box = std::make_unique<btBoxShape>(physics_detail::ToBt(half));
             // The library keeps its margin inside the box; thin boxes need a thinner one.
             float smallest = std::min({half.x, half.y, half.z});
-            if (smallest < 0.2f) box->setMargin(smallest * 0.2f);
+            if (smallest < 0.2f)
+                box->setMargin(smallest * 0.2f);
             e.shape = std::move(box);
             return true;
         }
@@ -427,8 +502,9 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
             auto& cap = static_cast<const CapsuleCollider&>(c);
             int dir = cap.direction;
             if (dir < 0 || dir > 2) {
-                log::Warning("[CapsuleCollider] '{0}' has direction {1}; expected 0 (X), 1 (Y) or 2 (Z); using Y", name,
-                             dir);
+                log::Warning(
+                    "[CapsuleCollider] '{0}' has direction {1}; expected 0 (X), 1 (Y) or 2 (Z); using Y",
+                    name, dir);
                 dir = 1;
             }
             Vector3 s = Abs(scale);
@@ -437,28 +513,36 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
             float r = cap.radius * across;
             float h = cap.height * axis;
             if (!(r > 0) || !(h >= 0)) {
-                log::Error("[CapsuleCollider] '{0}' has a radius of zero or less or a negative height; it does not collide",
-                           name);
+                log::Error(
+                    "[CapsuleCollider] '{0}' has a radius of zero or less or a negative height; it does not "
+                    "collide",
+                    name);
                 return false;
             }
             float cylinder = std::max(0.0f, h - 2 * r);
-            if (dir == 0) e.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-            else if (dir == 1) e.shape = std::make_unique<btCapsuleShape>(r, cylinder);
-            else e.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+            if (dir == 0)
+                e.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+            else if (dir == 1)
+                e.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+            else
+                e.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
             return true;
         }
         case ShapeKind::Mesh: {
             auto& m = static_cast<const MeshCollider&>(c);
             if (m.triangles.empty() || m.triangles.size() % 3 != 0 || m.vertices.size() < 3) {
-                log::Error("[MeshCollider] '{0}' needs at least one triangle and a multiple of 3 indices (has {1} "
-                           "vertices, {2} indices); it does not collide",
-                           name, m.vertices.size(), m.triangles.size());
+                log::Error(
+                    "[MeshCollider] '{0}' needs at least one triangle and a multiple of 3 indices (has {1} "
+                    "vertices, {2} indices); it does not collide",
+                    name, m.vertices.size(), m.triangles.size());
                 return false;
             }
             for (int index : m.triangles)
                 if (index < 0 || static_cast<size_t>(index) >= m.vertices.size()) {
-                    log::Error("[MeshCollider] '{0}' has the index {1} outside its {2} vertices; it does not collide",
-                               name, index, m.vertices.size());
+                    log::Error(
+                        "[MeshCollider] '{0}' has the index {1} outside its {2} vertices; it does not "
+                        "collide",
+                        name, index, m.vertices.size());
                     return false;
                 }
             e.meshVertices.clear();
@@ -466,15 +550,18 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
             for (Vector3 v : m.vertices) {
                 Vector3 p = Vector3::Scale(v, scale);
                 if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-                    log::Error("[MeshCollider] '{0}' has a vertex that is not a finite number; it does not collide", name);
+                    log::Error(
+                        "[MeshCollider] '{0}' has a vertex that is not a finite number; it does not collide",
+                        name);
                     return false;
                 }
                 e.meshVertices.insert(e.meshVertices.end(), {p.x, p.y, p.z});
             }
             e.meshIndices = m.triangles;
             e.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-                static_cast<int>(e.meshIndices.size() / 3), e.meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
-                static_cast<int>(m.vertices.size()), e.meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+                static_cast<int>(e.meshIndices.size() / 3), e.meshIndices.data(),
+                3 * static_cast<int>(sizeof(int)), static_cast<int>(m.vertices.size()), e.meshVertices.data(),
+                3 * static_cast<int>(sizeof(btScalar)));
             e.shape = std::make_unique<btBvhTriangleMeshShape>(e.meshArray.get(), true);
             return true;
         }
@@ -493,9 +580,11 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
     bool child = b && !c.isTrigger;
     if (child && e.kind == ShapeKind::Mesh && !b->rb->isKinematic) {
         if (!e.warnedMeshOnBody)
-            log::Error("[MeshCollider] '{0}' is under the moving body '{1}'; triangle meshes are static only, so it is "
-                       "left out",
-                       c.Object().Name(), b->rb->Object().Name());
+            log::Error(
+                "[MeshCollider] '{0}' is under the moving body '{1}'; triangle meshes are static only, so it "
+                "is "
+                "left out",
+                c.Object().Name(), b->rb->Object().Name());
         e.warnedMeshOnBody = true;
         e.key = key;
         return;
@@ -554,7 +643,8 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
         e.object = std::move(rbody);
     }
     world.updateSingleAabb(e.object.get());
-    if (b) b->triggers.push_back(&e);
+    if (b)
+        b->triggers.push_back(&e);
     e.body = b;
     e.placed = true;
     e.stamp = ChainStamp(t);
@@ -615,7 +705,8 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
         e.childIndex = static_cast<int>(i);
         e.stamp = ChainStamp(ct, &t);
     }
-    b.body->setCollisionShape(b.solids.empty() ? static_cast<btCollisionShape*>(b.emptyShape.get()) : compound.get());
+    b.body->setCollisionShape(b.solids.empty() ? static_cast<btCollisionShape*>(b.emptyShape.get())
+                                               : compound.get());
     b.compound = std::move(compound);  // the old compound goes only after the body stopped using it
     b.scale = pose.scale;
     b.comLocal = Vector3::Scale(pose.scale, rb.centerOfMass);
@@ -649,8 +740,8 @@ void PhysicsWorld::Impl::ApplyBodyParams(BodyEntry& b) {
     float mass = rb.mass;
     if (!(mass > 0) || !std::isfinite(mass)) {
         if (b.mass != mass)
-            log::Warning("[Rigidbody] '{0}' has mass {1}; bodies need a positive mass, using 1 kg", rb.Object().Name(),
-                         mass);
+            log::Warning("[Rigidbody] '{0}' has mass {1}; bodies need a positive mass, using 1 kg",
+                         rb.Object().Name(), mass);
         mass = 1;
     }
     b.mass = rb.mass;
@@ -660,29 +751,36 @@ void PhysicsWorld::Impl::ApplyBodyParams(BodyEntry& b) {
     b.kinematic = rb.isKinematic;
 
     // Drag is an exponential decay rate per second; the library wants the fraction lost per second.
-    auto fraction = [](float rate) { return rate > 0 && std::isfinite(rate) ? 1.0f - std::exp(-rate) : 0.0f; };
+    auto fraction = [](float rate) {
+        return rate > 0 && std::isfinite(rate) ? 1.0f - std::exp(-rate) : 0.0f;
+    };
     body.setDamping(fraction(rb.drag), fraction(rb.angularDrag));
 
     if (rb.isKinematic) {
         SetKinematicFlags(body);
         body.setMassProps(0, btVector3(0, 0, 0));
-        if (!b.motion) b.motion = std::make_unique<btDefaultMotionState>();
+        if (!b.motion)
+            b.motion = std::make_unique<btDefaultMotionState>();
         b.motion->setWorldTransform(body.getWorldTransform());
         body.setMotionState(b.motion.get());
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
         b.owner.motion = Motion::Kinematic;
     } else {
-        body.setCollisionFlags(body.getCollisionFlags() &
-                               ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
-        if (body.getActivationState() == DISABLE_DEACTIVATION && !b.vehicle) body.forceActivationState(ACTIVE_TAG);
+        body.setCollisionFlags(body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                            btCollisionObject::CF_STATIC_OBJECT));
+        if (body.getActivationState() == DISABLE_DEACTIVATION && !b.vehicle)
+            body.forceActivationState(ACTIVE_TAG);
         body.setMotionState(nullptr);
         btVector3 inertia(0, 0, 0);
-        if (b.solids.empty()) inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
-        else body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+        if (b.solids.empty())
+            inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
+        else
+            body.getCollisionShape()->calculateLocalInertia(mass, inertia);
         body.setMassProps(mass, inertia);
         body.updateInertiaTensor();
-        body.setFlags(rb.useGravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setFlags(rb.useGravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
+                                    : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(rb.useGravity ? physics_detail::ToBt(settings.gravity) : btVector3(0, 0, 0));
         b.owner.motion = Motion::Dynamic;
     }
@@ -694,23 +792,27 @@ void PhysicsWorld::Impl::Flush() {
         // A body that joined takes over the colliders below it; one that left hands them on.
         for (size_t i = 0; i < colliders.size(); ++i) {
             ColliderEntry& e = *colliders[i];
-            if (e.placed && DesiredBody(e) != e.body) Unplace(e);
+            if (e.placed && DesiredBody(e) != e.body)
+                Unplace(e);
         }
     }
     if (anyUnplaced) {
         anyUnplaced = false;
         for (size_t i = 0; i < colliders.size(); ++i) {
             ColliderEntry& e = *colliders[i];
-            if (!e.placed && !e.invalidShape && !e.warnedMeshOnBody) Place(e);
+            if (!e.placed && !e.invalidShape && !e.warnedMeshOnBody)
+                Place(e);
         }
     }
     for (auto& b : bodies)
-        if (b->dirty) RebuildBody(*b);
+        if (b->dirty)
+            RebuildBody(*b);
     if (anyVehiclePending) {
         anyVehiclePending = false;
         // A controller still without a body waits for the next body to join.
         for (auto& v : vehicles)
-            if (!v->vehicle) BuildVehicle(*this, *v);
+            if (!v->vehicle)
+                BuildVehicle(*this, *v);
     }
 }
 
@@ -726,7 +828,8 @@ void PhysicsWorld::Impl::Refresh(btCollisionObject* object) {
 void PhysicsWorld::Impl::SyncBodies() {
     for (size_t i = 0; i < bodies.size(); ++i) {
         BodyEntry& b = *bodies[i];
-        if (!b.inWorld) continue;
+        if (!b.inWorld)
+            continue;
         Rigidbody& rb = *b.rb;
         Transform& t = rb.GetTransform();
 
@@ -734,7 +837,8 @@ void PhysicsWorld::Impl::SyncBodies() {
             RebuildBody(b);
             continue;
         }
-        if (rb.mass != b.mass || rb.drag != b.drag || rb.angularDrag != b.angularDrag || rb.useGravity != b.useGravity) {
+        if (rb.mass != b.mass || rb.drag != b.drag || rb.angularDrag != b.angularDrag ||
+            rb.useGravity != b.useGravity) {
             ApplyBodyParams(b);
             b.body->activate(true);
         }
@@ -766,7 +870,8 @@ void PhysicsWorld::Impl::SyncBodies() {
                 rebuild = true;
                 break;
             }
-            if (stamp != e.stamp) key.scale = WorldPose(c.GetTransform()).scale;
+            if (stamp != e.stamp)
+                key.scale = WorldPose(c.GetTransform()).scale;
             if (!(key == e.key)) {
                 e.key = key;
                 retiredShapes.push_back(std::move(e.shape));
@@ -832,7 +937,8 @@ void PhysicsWorld::Impl::SyncColliders() {
         if (c.isTrigger != e.owner.trigger) {
             Unplace(e);
             Place(e);
-            if (!e.placed) continue;
+            if (!e.placed)
+                continue;
         }
         if (c.Object().Layer() != e.owner.layer) {
             e.owner.layer = c.Object().Layer();
@@ -872,7 +978,8 @@ void PhysicsWorld::Impl::SyncColliders() {
             }
             e.object->setCollisionShape(e.shape.get());
             Refresh(e.object.get());  // pairs keep algorithms built for the old shape
-            if (!moved) pose = WorldPose(t);
+            if (!moved)
+                pose = WorldPose(t);
             moved = true;
         }
         if (moved) {
@@ -896,7 +1003,8 @@ void PhysicsWorld::Impl::SyncColliders() {
                     Refresh(e.object.get());
                 }
             }
-            if (auto* rbody = btRigidBody::upcast(e.object.get()); rbody && e.owner.motion == Motion::Kinematic) {
+            if (auto* rbody = btRigidBody::upcast(e.object.get());
+                rbody && e.owner.motion == Motion::Kinematic) {
                 e.motion->setWorldTransform(xf);
                 rbody->setWorldTransform(xf);  // also where queries see it before the step
             } else {
@@ -904,7 +1012,8 @@ void PhysicsWorld::Impl::SyncColliders() {
                 if (e.owner.motion == Motion::Static) {
                     // Placement before the first step: no motion, no velocity.
                     e.object->setInterpolationWorldTransform(xf);
-                    if (e.motion) e.motion->setWorldTransform(xf);
+                    if (e.motion)
+                        e.motion->setWorldTransform(xf);
                 }
             }
             world.updateSingleAabb(e.object.get());
@@ -920,14 +1029,16 @@ void PhysicsWorld::Impl::RefreshLayerPairs() {
     btCollisionObjectArray& objects = world.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
         Owner* o = OwnerOf(objects[i]);
-        if (o && (LayerBit(o->layer) & mask)) Refresh(objects[i]);
+        if (o && (LayerBit(o->layer) & mask))
+            Refresh(objects[i]);
     }
 }
 
 void PhysicsWorld::Impl::WriteBack() {
     for (size_t i = 0; i < bodies.size(); ++i) {
         BodyEntry& b = *bodies[i];
-        if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
+        if (!b.inWorld || b.kinematic || !b.body->isActive())
+            continue;
         const btTransform& frame = b.body->getWorldTransform();
         Quaternion q = FromBt(frame.getRotation()).Normalized();
         Vector3 p = FromBt(frame.getOrigin()) - q * b.comLocal;
@@ -936,7 +1047,8 @@ void PhysicsWorld::Impl::WriteBack() {
     // After every body moved: a body below another sees its parent's move in its own chain too.
     for (size_t i = 0; i < bodies.size(); ++i) {
         BodyEntry& b = *bodies[i];
-        if (b.inWorld && !b.kinematic) b.stamp = ChainStamp(b.rb->GetTransform());
+        if (b.inWorld && !b.kinematic)
+            b.stamp = ChainStamp(b.rb->GetTransform());
     }
 }
 
@@ -959,16 +1071,19 @@ void PhysicsWorld::Impl::Step(float dt) {
     Flush();
     SyncBodies();
     SyncColliders();
-    if (layerRefreshMask) RefreshLayerPairs();
+    if (layerRefreshMask)
+        RefreshLayerPairs();
     for (auto& v : vehicles)
-        if (v->vehicle) ApplyVehicleInput(*this, *v, dt);
+        if (v->vehicle)
+            ApplyVehicleInput(*this, *v, dt);
 
     // The library's own work: the wheels (rays, suspension, tyre impulses), then exactly one internal
     // step of dt. The wheels act before the step rather than after it (as a library action would), so
     // the chassis velocity read after the step is the one it moved with; a car at rest reads zero.
     auto solverStart = Clock::now();
     for (auto& v : vehicles)
-        if (v->vehicle) v->vehicle->updateVehicle(dt);
+        if (v->vehicle)
+            v->vehicle->updateVehicle(dt);
     world.stepSimulation(dt, 0, dt);
     auto solverEnd = Clock::now();
 
@@ -985,12 +1100,17 @@ void PhysicsWorld::Impl::Step(float dt) {
 
 ColliderEntry* PhysicsWorld::Impl::Resolve(const btCollisionObject* object, int index) {
     Owner* o = OwnerOf(object);
-    if (!o) return nullptr;
-    if (o->single) return o->single;
+    if (!o)
+        return nullptr;
+    if (o->single)
+        return o->single;
     BodyEntry* b = o->body;
-    if (!b || b->solids.empty()) return nullptr;
-    if (b->solids.size() == 1) return b->solids[0];
-    if (index < 0 || static_cast<size_t>(index) >= b->solids.size()) return nullptr;
+    if (!b || b->solids.empty())
+        return nullptr;
+    if (b->solids.size() == 1)
+        return b->solids[0];
+    if (index < 0 || static_cast<size_t>(index) >= b->solids.size())
+        return nullptr;
     return b->solids[static_cast<size_t>(index)];
 }
 
@@ -1001,18 +1121,22 @@ void PhysicsWorld::Impl::Gather() {
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         int n = manifold->getNumContacts();
-        if (n == 0) continue;
+        if (n == 0)
+            continue;
         const Owner* o0 = OwnerOf(manifold->getBody0());
         const Owner* o1 = OwnerOf(manifold->getBody1());
-        if (!o0 || !o1) continue;
+        if (!o0 || !o1)
+            continue;
         bool zone = o0->trigger || o1->trigger;
         btScalar threshold = zone ? btScalar(0) : ContactSlop;
         for (int j = 0; j < n; ++j) {
             const btManifoldPoint& pt = manifold->getContactPoint(j);
-            if (pt.getDistance() > threshold) continue;
+            if (pt.getDistance() > threshold)
+                continue;
             ColliderEntry* e0 = Resolve(manifold->getBody0(), pt.m_index0);
             ColliderEntry* e1 = Resolve(manifold->getBody1(), pt.m_index1);
-            if (!e0 || !e1 || e0 == e1) continue;
+            if (!e0 || !e1 || e0 == e1)
+                continue;
             bool swap = e1->id < e0->id;
             RawPoint r;
             r.a = swap ? e1 : e0;
@@ -1035,10 +1159,13 @@ void PhysicsWorld::Impl::Gather() {
     points.clear();
     for (size_t i = 0; i < raw.size();) {
         size_t j = i;
-        PairState p{raw[i].key, raw[i].a, raw[i].b, raw[i].zone, false, false, static_cast<uint32_t>(points.size()), 0};
+        PairState p{
+            raw[i].key, raw[i].a, raw[i].b, raw[i].zone, false, false, static_cast<uint32_t>(points.size()),
+            0};
         for (; j < raw.size() && raw[j].key == raw[i].key; ++j) {
             p.zone = p.zone || raw[j].zone;
-            if (!p.zone) points.push_back(raw[j].point);
+            if (!p.zone)
+                points.push_back(raw[j].point);
         }
         if (p.zone) {
             points.resize(p.pointBegin);
@@ -1063,7 +1190,8 @@ void PhysicsWorld::Impl::Gather() {
         bool takeCur = a == previous.size() || (b < current.size() && current[b].key < previous[a].key);
         if (takePrev) {
             const PairState& p = previous[a++];
-            if (p.zone && p.entered) exits.push_back({p.a, p.b});
+            if (p.zone && p.entered)
+                exits.push_back({p.a, p.b});
         } else if (takeCur) {
             enters.push_back(static_cast<uint32_t>(b));
             stays.push_back(static_cast<uint32_t>(b));
@@ -1073,7 +1201,8 @@ void PhysicsWorld::Impl::Gather() {
             PairState& c = current[b];
             if (p.zone != c.zone) {
                 // A trigger turned solid (or back): the old kind of pair ends, the new one begins.
-                if (p.zone && p.entered) exits.push_back({p.a, p.b});
+                if (p.zone && p.entered)
+                    exits.push_back({p.a, p.b});
                 enters.push_back(static_cast<uint32_t>(b));
             } else if (!p.entered) {
                 enters.push_back(static_cast<uint32_t>(b));
@@ -1088,38 +1217,53 @@ void PhysicsWorld::Impl::Gather() {
 }
 
 Vector3 PhysicsWorld::Impl::VelocityOf(const ColliderEntry& e) {
-    if (e.body && e.body->inWorld) return FromBt(e.body->body->getLinearVelocity());
-    if (const btRigidBody* rb = btRigidBody::upcast(e.object.get())) return FromBt(rb->getLinearVelocity());
+    if (e.body && e.body->inWorld)
+        return FromBt(e.body->body->getLinearVelocity());
+    if (const btRigidBody* rb = btRigidBody::upcast(e.object.get()))
+        return FromBt(rb->getLinearVelocity());
     return {};
 }
 
 namespace {
 
 void CollectBehaviours(SceneObject* object, std::vector<Behaviour*>& out) {
-    if (!object) return;
+    if (!object)
+        return;
     for (const auto& c : object->Components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            out.push_back(b);
 }
 
-bool Receives(const Behaviour& b) { return b.IsEffective() && !b.Object().IsDestroyRequested(); }
+bool Receives(const Behaviour& b) {
+    return b.IsEffective() && !b.Object().IsDestroyRequested();
+}
 
 }  // namespace
 
-void PhysicsWorld::Impl::DeliverZone(ZoneHook hook, SceneObject* colliderObject, SceneObject* bodyObject, Collider& other) {
+void PhysicsWorld::Impl::DeliverZone(ZoneHook hook, SceneObject* colliderObject, SceneObject* bodyObject,
+                                     Collider& other) {
     // Hooks may start another delivery (a destroyed collider's exits), so nested ones use their own list.
     std::vector<Behaviour*> local;
     std::vector<Behaviour*>& list = delivering > 1 ? local : receivers;
     list.clear();
     CollectBehaviours(colliderObject, list);
-    if (bodyObject != colliderObject) CollectBehaviours(bodyObject, list);
+    if (bodyObject != colliderObject)
+        CollectBehaviours(bodyObject, list);
     for (size_t i = 0; i < list.size(); ++i) {
         Behaviour* b = list[i];
-        if (!Receives(*b)) continue;
+        if (!Receives(*b))
+            continue;
         ++stats.eventsDelivered;
         switch (hook) {
-            case ZoneHook::Enter: b->GetScene().Guarded(*b, "OnZoneEnter", [&] { b->OnZoneEnter(other); }); break;
-            case ZoneHook::Stay: b->GetScene().Guarded(*b, "OnZoneStay", [&] { b->OnZoneStay(other); }); break;
-            case ZoneHook::Exit: b->GetScene().Guarded(*b, "OnZoneExit", [&] { b->OnZoneExit(other); }); break;
+            case ZoneHook::Enter:
+                b->GetScene().Guarded(*b, "OnZoneEnter", [&] { b->OnZoneEnter(other); });
+                break;
+            case ZoneHook::Stay:
+                b->GetScene().Guarded(*b, "OnZoneStay", [&] { b->OnZoneStay(other); });
+                break;
+            case ZoneHook::Exit:
+                b->GetScene().Guarded(*b, "OnZoneExit", [&] { b->OnZoneExit(other); });
+                break;
         }
     }
 }
@@ -1131,8 +1275,10 @@ void PhysicsWorld::Impl::DeliverContact(bool begin, ColliderEntry& self, Collide
     SceneObject* colliderObject = &self.collider->Object();
     SceneObject* bodyObject = self.body ? &self.body->rb->Object() : nullptr;
     CollectBehaviours(colliderObject, list);
-    if (bodyObject != colliderObject) CollectBehaviours(bodyObject, list);
-    if (list.empty()) return;
+    if (bodyObject != colliderObject)
+        CollectBehaviours(bodyObject, list);
+    if (list.empty())
+        return;
     Contact contact;
     contact.thisCollider = self.collider;
     contact.otherCollider = other.collider;
@@ -1141,10 +1287,13 @@ void PhysicsWorld::Impl::DeliverContact(bool begin, ColliderEntry& self, Collide
     contact.points = pts;
     for (size_t i = 0; i < list.size(); ++i) {
         Behaviour* b = list[i];
-        if (!Receives(*b) || self.gone || other.gone) continue;
+        if (!Receives(*b) || self.gone || other.gone)
+            continue;
         ++stats.eventsDelivered;
-        if (begin) b->GetScene().Guarded(*b, "OnContact", [&] { b->OnContact(contact); });
-        else b->GetScene().Guarded(*b, "OnContactStay", [&] { b->OnContactStay(contact); });
+        if (begin)
+            b->GetScene().Guarded(*b, "OnContact", [&] { b->OnContact(contact); });
+        else
+            b->GetScene().Guarded(*b, "OnContactStay", [&] { b->OnContactStay(contact); });
     }
 }
 
@@ -1154,7 +1303,8 @@ void PhysicsWorld::Impl::DeliverPendingExit(const PendingExit& x) {
     Collider* b = x.b.Get();
     if (a && b) {
         DeliverZone(ZoneHook::Exit, &a->Object(), x.bodyA.Get(), *b);
-        if ((b = x.b.Get()) && (a = x.a.Get())) DeliverZone(ZoneHook::Exit, &b->Object(), x.bodyB.Get(), *a);
+        if ((b = x.b.Get()) && (a = x.a.Get()))
+            DeliverZone(ZoneHook::Exit, &b->Object(), x.bodyB.Get(), *a);
     }
     --delivering;
 }
@@ -1174,29 +1324,35 @@ void PhysicsWorld::Impl::Deliver() {
     };
     SceneObject *ca, *ba, *cb, *bb;
     for (const ExitEvent& x : exits) {
-        if (x.a->gone || x.b->gone) continue;
+        if (x.a->gone || x.b->gone)
+            continue;
         sideObjects(*x.a, ca, ba);
         sideObjects(*x.b, cb, bb);
         DeliverZone(ZoneHook::Exit, ca, ba, *x.b->collider);
-        if (!x.a->gone && !x.b->gone) DeliverZone(ZoneHook::Exit, cb, bb, *x.a->collider);
+        if (!x.a->gone && !x.b->gone)
+            DeliverZone(ZoneHook::Exit, cb, bb, *x.a->collider);
     }
     for (int pass = 0; pass < 2; ++pass) {
         bool begin = pass == 0;
         const std::vector<uint32_t>& list = begin ? enters : stays;
         for (uint32_t index : list) {
             PairState& p = previous[index];
-            if (p.dead || p.a->gone || p.b->gone) continue;
-            if (begin) p.entered = true;  // from here on an exit is owed, even if a hook ends the pair
+            if (p.dead || p.a->gone || p.b->gone)
+                continue;
+            if (begin)
+                p.entered = true;  // from here on an exit is owed, even if a hook ends the pair
             if (p.zone) {
                 ZoneHook hook = begin ? ZoneHook::Enter : ZoneHook::Stay;
                 sideObjects(*p.a, ca, ba);
                 sideObjects(*p.b, cb, bb);
                 DeliverZone(hook, ca, ba, *p.b->collider);
-                if (!p.dead && !p.a->gone && !p.b->gone) DeliverZone(hook, cb, bb, *p.a->collider);
+                if (!p.dead && !p.a->gone && !p.b->gone)
+                    DeliverZone(hook, cb, bb, *p.a->collider);
             } else {
                 std::span<const ContactPoint> pts(points.data() + p.pointBegin, p.pointCount);
                 DeliverContact(begin, *p.a, *p.b, pts);
-                if (p.dead || p.a->gone || p.b->gone) continue;
+                if (p.dead || p.a->gone || p.b->gone)
+                    continue;
                 flipped.assign(pts.begin(), pts.end());
                 for (ContactPoint& cp : flipped) cp.normal = -cp.normal;
                 DeliverContact(begin, *p.b, *p.a, flipped);
@@ -1204,21 +1360,25 @@ void PhysicsWorld::Impl::Deliver() {
         }
     }
     --delivering;
-    if (delivering == 0) FreeGraves();
+    if (delivering == 0)
+        FreeGraves();
 }
 
 // ------------------------------------------------------------------------------------------------
 // Queries
 
-bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, uint32_t mask,
-                                 QueryTriggers triggers) {
+bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                                 uint32_t mask, QueryTriggers triggers) {
     float length = direction.Magnitude();
-    bool finite = std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z) && std::isfinite(length);
+    bool finite = std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z) &&
+                  std::isfinite(length);
     if (!finite || length < 1e-6f || !(maxDistance > 0)) {
-        log::Warning("[PhysicsWorld::Raycast] needs a finite origin, a non-zero direction and a positive distance");
+        log::Warning(
+            "[PhysicsWorld::Raycast] needs a finite origin, a non-zero direction and a positive distance");
         return false;
     }
-    if (!stepping) Flush();
+    if (!stepping)
+        Flush();
     float distance = std::min(maxDistance, 1.0e6f);
     btVector3 from = physics_detail::ToBt(origin);
     btVector3 to = physics_detail::ToBt(origin + direction / length * distance);
@@ -1230,7 +1390,8 @@ bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, float maxDis
         int childIndex = -1;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const Owner* o = OwnerOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            if (!o || !(LayerBit(o->layer) & mask)) return false;
+            if (!o || !(LayerBit(o->layer) & mask))
+                return false;
             return hitTriggers || !o->trigger;
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
@@ -1243,9 +1404,11 @@ bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, float maxDis
     cb.mask = mask;
     cb.hitTriggers = triggers == QueryTriggers::Collide;
     world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
+    if (!cb.hasHit())
+        return false;
     ColliderEntry* e = Resolve(cb.m_collisionObject, cb.childIndex);
-    if (!e) return false;
+    if (!e)
+        return false;
     hit.point = FromBt(cb.m_hitPointWorld);
     hit.normal = FromBt(cb.m_hitNormalWorld).Normalized();
     hit.distance = static_cast<float>(cb.m_closestHitFraction) * distance;

@@ -17,12 +17,14 @@ std::atomic<uint64_t> recencyCounter{0};
 Quaternion Heading(const Transform& target) {
     Vector3 f = target.Forward();
     f.y = 0;
-    if (f.SqrMagnitude() < 1e-8f) return Quaternion::Identity();
+    if (f.SqrMagnitude() < 1e-8f)
+        return Quaternion::Identity();
     return Quaternion::LookRotation(f.Normalized(), Vector3::Up());
 }
 
 float DampFactor(float damping, float deltaTime) {
-    if (damping <= 0) return 1.0f;
+    if (damping <= 0)
+        return 1.0f;
     return 1.0f - std::exp(-std::max(0.0f, deltaTime) / damping);
 }
 
@@ -38,7 +40,8 @@ float SmoothStep(float t) {
 Camera* Camera::Main(const Scene& scene) {
     Camera* best = nullptr;
     for (Camera* c : scene.FindObjectsOfType<Camera>())
-        if (!c->targetTexture && (!best || c->depth < best->depth)) best = c;
+        if (!c->targetTexture && (!best || c->depth < best->depth))
+            best = c;
     return best;
 }
 
@@ -47,7 +50,8 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world, float aspect) const {
     Vector3 local = t.Rotation().Inverse() * (world - t.Position());
     float z = local.z;
     float tanHalf = std::tan(fieldOfView * 0.5f * Deg2Rad);
-    if (std::fabs(z) < 1e-6f) z = z < 0 ? -1e-6f : 1e-6f;
+    if (std::fabs(z) < 1e-6f)
+        z = z < 0 ? -1e-6f : 1e-6f;
     float ndcY = local.y / (z * tanHalf);
     float ndcX = local.x / (z * tanHalf * (aspect > 0 ? aspect : 1.0f));
     return {(ndcX + 1) * 0.5f, (ndcY + 1) * 0.5f, local.z};
@@ -69,12 +73,16 @@ uint64_t VirtualCamera::Recency() const {
     return recency_;
 }
 
-void VirtualCamera::SetFollow(Transform* target) { follow = target ? &target->Object() : nullptr; }
+void VirtualCamera::SetFollow(Transform* target) {
+    follow = target ? &target->Object() : nullptr;
+}
 Transform* VirtualCamera::Follow() const {
     SceneObject* o = follow.Get();
     return o ? &o->GetTransform() : nullptr;
 }
-void VirtualCamera::SetLookAt(Transform* target) { lookAt = target ? &target->Object() : nullptr; }
+void VirtualCamera::SetLookAt(Transform* target) {
+    lookAt = target ? &target->Object() : nullptr;
+}
 Transform* VirtualCamera::LookAt() const {
     SceneObject* o = lookAt.Get();
     return o ? &o->GetTransform() : nullptr;
@@ -152,7 +160,8 @@ void CameraBrain::Update(float deltaTime) {
     } else if (IsBlending()) {
         blendElapsed_ = std::min(blendDuration_, blendElapsed_ + std::max(0.0f, deltaTime));
     }
-    if (!best) return;
+    if (!best)
+        return;
 
     const Transform& shot = best->GetTransform();
     Vector3 position = shot.Position();
@@ -162,14 +171,16 @@ void CameraBrain::Update(float deltaTime) {
         // The start pose travels with the camera blended away from, so chasing a moving car does
         // not leave the start of the blend behind.
         Vector3 from = fromPosition_;
-        if (VirtualCamera* prev = previous_.Get()) from += prev->GetTransform().Position() - previousStart_;
+        if (VirtualCamera* prev = previous_.Get())
+            from += prev->GetTransform().Position() - previousStart_;
         float s = SmoothStep(BlendProgress());
         position = Vector3::LerpUnclamped(from, position, s);
         rotation = Quaternion::Slerp(fromRotation_, rotation, s);
         fov = mathf::Lerp(fromFieldOfView_, fov, s);
     }
     self.SetPositionAndRotation(position, rotation);
-    if (camera) camera->fieldOfView = fov;
+    if (camera)
+        camera->fieldOfView = fov;
     hasOutput_ = true;
 }
 

@@ -3,11 +3,11 @@
 namespace platform::gl {
 
 bool Functions::Load(void* (*getProc)(const char*), std::string& missing) {
-#define HOLDRACE_GL_LOAD(type, name)                                  \
-    name = reinterpret_cast<type>(getProc("gl" #name));               \
-    if (!name) {                                                      \
-        missing = "gl" #name;                                         \
-        return false;                                                 \
+#define HOLDRACE_GL_LOAD(type, name)                    \
+    name = reinterpret_cast<type>(getProc("gl" #name)); \
+    if (!name) {                                        \
+        missing = "gl" #name;                           \
+        return false;                                   \
     }
     HOLDRACE_GL_FUNCTIONS(HOLDRACE_GL_LOAD)
 #undef HOLDRACE_GL_LOAD

@@ -5,26 +5,32 @@ namespace platform {
 
 void MaterialProperties::SetColor(std::string_view name, Color color) {
     auto it = colors_.find(name);
-    if (it == colors_.end()) colors_.emplace(std::string(name), color);
-    else it->second = color;
+    if (it == colors_.end())
+        colors_.emplace(std::string(name), color);
+    else
+        it->second = color;
 }
 
 Color MaterialProperties::GetColor(std::string_view name) const {
     auto it = colors_.find(name);
-    if (it != colors_.end()) return it->second;
+    if (it != colors_.end())
+        return it->second;
     log::Warning("[MaterialProperties::GetColor] no colour property {0}", name);
     return Color::Black();
 }
 
 void MaterialProperties::SetFloat(std::string_view name, float value) {
     auto it = floats_.find(name);
-    if (it == floats_.end()) floats_.emplace(std::string(name), value);
-    else it->second = value;
+    if (it == floats_.end())
+        floats_.emplace(std::string(name), value);
+    else
+        it->second = value;
 }
 
 float MaterialProperties::GetFloat(std::string_view name) const {
     auto it = floats_.find(name);
-    if (it != floats_.end()) return it->second;
+    if (it != floats_.end())
+        return it->second;
     log::Warning("[MaterialProperties::GetFloat] no float property {0}", name);
     return 0.0f;
 }

@@ -19,9 +19,11 @@ struct ConvexBuilder {
 
     void Triangle(Vector3 a, Vector3 b, Vector3 c) {
         Vector3 n = Vector3::Cross(b - a, c - a);
-        if (n.SqrMagnitude() < 1e-12f) return;  // degenerate (sphere poles)
+        if (n.SqrMagnitude() < 1e-12f)
+            return;  // degenerate (sphere poles)
         Vector3 centroid = (a + b + c) / 3.0f;
-        if (Vector3::Dot(n, centroid - inside) < 0) std::swap(b, c);
+        if (Vector3::Dot(n, centroid - inside) < 0)
+            std::swap(b, c);
         auto base = static_cast<uint32_t>(data.positions.size());
         data.positions.insert(data.positions.end(), {a, b, c});
         data.indices.insert(data.indices.end(), {base, base + 1, base + 2});
@@ -34,8 +36,8 @@ struct ConvexBuilder {
 
 MeshData Box() {
     ConvexBuilder b{{0, 0, 0}, {}};
-    const Vector3 normals[] = {Vector3::Right(), Vector3::Left(), Vector3::Up(),
-                               Vector3::Down(), Vector3::Forward(), Vector3::Back()};
+    const Vector3 normals[] = {Vector3::Right(), Vector3::Left(),    Vector3::Up(),
+                               Vector3::Down(),  Vector3::Forward(), Vector3::Back()};
     for (Vector3 n : normals) {
         Vector3 u = std::fabs(n.y) > 0.5f ? Vector3::Right() : Vector3::Up();
         Vector3 v = Vector3::Cross(u, n);
@@ -87,11 +89,11 @@ MeshData Wedge() {
     ConvexBuilder b{{0, -0.2f, 0.2f}, {}};
     const float h = 0.5f;
     Vector3 bl{-h, -h, -h}, br{h, -h, -h}, fl{-h, -h, h}, fr{h, -h, h};  // bottom: back/front, left/right
-    Vector3 tl{-h, h, h}, tr{h, h, h};                                  // top edge at +Z
-    b.Quad(bl, br, fr, fl);  // bottom
-    b.Quad(fl, fr, tr, tl);  // upright face at +Z
-    b.Quad(bl, tl, tr, br);  // slope
-    b.Triangle(bl, fl, tl);  // sides
+    Vector3 tl{-h, h, h}, tr{h, h, h};                                   // top edge at +Z
+    b.Quad(bl, br, fr, fl);                                              // bottom
+    b.Quad(fl, fr, tr, tl);                                              // upright face at +Z
+    b.Quad(bl, tl, tr, br);                                              // slope
+    b.Triangle(bl, fl, tl);                                              // sides
     b.Triangle(br, fr, tr);
     return std::move(b.data);
 }
@@ -101,7 +103,8 @@ MeshData Wedge() {
 std::shared_ptr<const Mesh> Mesh::Create(MeshData data, std::string name) {
     const size_t count = data.positions.size();
     if (data.indices.size() % 3 != 0) {
-        log::Error("[Mesh::Create] {0}: {1} indices is not a whole number of triangles", name, data.indices.size());
+        log::Error("[Mesh::Create] {0}: {1} indices is not a whole number of triangles", name,
+                   data.indices.size());
         return nullptr;
     }
     for (uint32_t index : data.indices) {
@@ -130,7 +133,8 @@ std::shared_ptr<const Mesh> Mesh::Create(MeshData data, std::string name) {
         MeshData flat;
         flat.positions.reserve(data.indices.size());
         flat.normals.reserve(data.indices.size());
-        if (!data.colors.empty()) flat.colors.reserve(data.indices.size());
+        if (!data.colors.empty())
+            flat.colors.reserve(data.indices.size());
         for (size_t t = 0; t + 2 < data.indices.size(); t += 3) {
             Vector3 a = data.positions[data.indices[t]], b = data.positions[data.indices[t + 1]],
                     c = data.positions[data.indices[t + 2]];
@@ -139,7 +143,8 @@ std::shared_ptr<const Mesh> Mesh::Create(MeshData data, std::string name) {
                 uint32_t i = data.indices[t + k];
                 flat.positions.push_back(data.positions[i]);
                 flat.normals.push_back(n);
-                if (!data.colors.empty()) flat.colors.push_back(data.colors[i]);
+                if (!data.colors.empty())
+                    flat.colors.push_back(data.colors[i]);
                 flat.indices.push_back(static_cast<uint32_t>(flat.indices.size()));
             }
         }
@@ -165,12 +170,18 @@ std::shared_ptr<const Mesh> Mesh::Primitive(MeshKind kind) {
         Create(Box(), "Box"), Create(Cylinder(16), "Cylinder"), Create(Sphere(16, 8), "Sphere"),
         Create(Plane(), "Plane"), Create(Wedge(), "Wedge")};
     switch (kind) {
-        case MeshKind::Box: return primitives[0];
-        case MeshKind::Cylinder: return primitives[1];
-        case MeshKind::Sphere: return primitives[2];
-        case MeshKind::Plane: return primitives[3];
-        case MeshKind::Wedge: return primitives[4];
-        case MeshKind::Custom: return nullptr;
+        case MeshKind::Box:
+            return primitives[0];
+        case MeshKind::Cylinder:
+            return primitives[1];
+        case MeshKind::Sphere:
+            return primitives[2];
+        case MeshKind::Plane:
+            return primitives[3];
+        case MeshKind::Wedge:
+            return primitives[4];
+        case MeshKind::Custom:
+            return nullptr;
     }
     return nullptr;
 }

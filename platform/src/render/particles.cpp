@@ -11,16 +11,20 @@ void ParticleSystem::OnAttached() {
 }
 
 void ParticleSystem::OnEnabled() {
-    if (playOnEnable) playing_ = true;
+    if (playOnEnable)
+        playing_ = true;
 }
 
 void ParticleSystem::Stop(bool clear) {
     playing_ = false;
     emitCarry_ = 0;
-    if (clear) Clear();
+    if (clear)
+        Clear();
 }
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() {
+    particles_.clear();
+}
 
 void ParticleSystem::Emit(int count) {
     const int cap = std::max(0, maxParticles);
@@ -28,7 +32,8 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::EmitOne() {
-    if (!seeded_) OnAttached();
+    if (!seeded_)
+        OnAttached();
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const float theta = unit(random_) * std::clamp(coneAngle, 0.0f, 180.0f) * Deg2Rad;
     const float phi = unit(random_) * 2 * Pi;
@@ -57,8 +62,10 @@ void ParticleSystem::EmitOne() {
 
 void ParticleSystem::Simulate(float deltaTime) {
     const int cap = std::max(0, maxParticles);
-    if (ParticleCount() > cap) particles_.erase(particles_.begin(), particles_.end() - cap);
-    if (!(deltaTime > 0)) return;
+    if (ParticleCount() > cap)
+        particles_.erase(particles_.begin(), particles_.end() - cap);
+    if (!(deltaTime > 0))
+        return;
 
     for (Particle& p : particles_) {
         p.age += deltaTime;
@@ -67,7 +74,8 @@ void ParticleSystem::Simulate(float deltaTime) {
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 
-    if (!playing_) return;
+    if (!playing_)
+        return;
     emitCarry_ += static_cast<double>(std::max(0.0f, emissionRate)) * deltaTime;
     // The small allowance keeps 50 steps of 0.02 s at 10 per second at exactly 10, not 9.
     const int due = static_cast<int>(std::floor(emitCarry_ + 1e-6));

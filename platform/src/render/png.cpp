@@ -20,7 +20,8 @@ namespace platform::png {
 
 bool Write(const std::string& path, int width, int height, int channels, const unsigned char* pixels) {
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || !pixels) {
-        log::Error("[png::Write] nothing to write to {0} ({1}x{2}, {3} channels)", path, width, height, channels);
+        log::Error("[png::Write] nothing to write to {0} ({1}x{2}, {3} channels)", path, width, height,
+                   channels);
         return false;
     }
     if (!stbi_write_png(path.c_str(), width, height, channels, pixels, width * channels)) {

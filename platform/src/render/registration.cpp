@@ -65,7 +65,9 @@ HOLDRACE_COMPONENT(VirtualCamera, "VirtualCamera") {
     r.Field("fieldOfView", &VirtualCamera::fieldOfView);
 }
 
-HOLDRACE_COMPONENT(CameraBrain, "CameraBrain") { r.Field("blendSeconds", &CameraBrain::blendSeconds); }
+HOLDRACE_COMPONENT(CameraBrain, "CameraBrain") {
+    r.Field("blendSeconds", &CameraBrain::blendSeconds);
+}
 
 HOLDRACE_COMPONENT(ParticleSystem, "ParticleSystem") {
     r.Field("maxParticles", &ParticleSystem::maxParticles);

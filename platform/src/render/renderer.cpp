@@ -36,8 +36,12 @@ struct GlDevice {
     bool alive = true;
 };
 
-glm::vec3 ToGlm(Vector3 v) { return {v.x, v.y, v.z}; }
-glm::quat ToGlm(Quaternion q) { return glm::quat(q.w, q.x, q.y, q.z); }
+glm::vec3 ToGlm(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+glm::quat ToGlm(Quaternion q) {
+    return glm::quat(q.w, q.x, q.y, q.z);
+}
 
 glm::mat4 PoseMatrix(Vector3 position, Quaternion rotation) {
     return glm::translate(glm::mat4(1.0f), ToGlm(position)) * glm::mat4_cast(ToGlm(rotation));
@@ -50,7 +54,8 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
     ~Program() {
-        if (id_ && device_ && device_->alive) device_->f.DeleteProgram(id_);
+        if (id_ && device_ && device_->alive)
+            device_->f.DeleteProgram(id_);
     }
 
     bool Build(std::shared_ptr<GlDevice> device, const char* name, const char* vertex, const char* fragment) {
@@ -59,7 +64,8 @@ public:
         GLuint vs = Compile(GL_VERTEX_SHADER, name, vertex);
         GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, name, fragment) : 0;
         if (!vs || !fs) {
-            if (vs) f.DeleteShader(vs);
+            if (vs)
+                f.DeleteShader(vs);
             return false;
         }
         id_ = f.CreateProgram();
@@ -165,11 +171,15 @@ struct RenderTarget::Impl {
     std::shared_ptr<GlDevice> device;
     GLuint framebuffer = 0, color = 0, depth = 0;
     ~Impl() {
-        if (!device || !device->alive) return;
+        if (!device || !device->alive)
+            return;
         const gl::Functions& f = device->f;
-        if (framebuffer) f.DeleteFramebuffers(1, &framebuffer);
-        if (color) f.DeleteTextures(1, &color);
-        if (depth) f.DeleteRenderbuffers(1, &depth);
+        if (framebuffer)
+            f.DeleteFramebuffers(1, &framebuffer);
+        if (color)
+            f.DeleteTextures(1, &color);
+        if (depth)
+            f.DeleteRenderbuffers(1, &depth);
     }
 };
 
@@ -181,7 +191,8 @@ struct Texture::Impl {
     std::shared_ptr<GlDevice> device;
     GLuint texture = 0;
     ~Impl() {
-        if (device && device->alive && texture) device->f.DeleteTextures(1, &texture);
+        if (device && device->alive && texture)
+            device->f.DeleteTextures(1, &texture);
     }
 };
 
@@ -210,7 +221,8 @@ std::vector<unsigned char> ReadPixels(const gl::Functions& f, int width, int hei
 bool DumpRenderTexture(const RenderTarget& target, const std::string& pngPath) {
     const RenderTarget::Impl& t = target.Internals();
     if (!t.device || !t.device->alive) {
-        log::Error("[DumpRenderTexture] the renderer of this render target is gone; {0} not written", pngPath);
+        log::Error("[DumpRenderTexture] the renderer of this render target is gone; {0} not written",
+                   pngPath);
         return false;
     }
     const gl::Functions& f = t.device->f;
@@ -244,7 +256,8 @@ struct Overlay2D::Batch {
 
     void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c,
               const Texture* texture = nullptr) {
-        if (runs.empty() || runs.back().texture != texture) runs.push_back({texture, vertices.size(), 0});
+        if (runs.empty() || runs.back().texture != texture)
+            runs.push_back({texture, vertices.size(), 0});
         auto vertex = [&](float x, float y, float u, float v) {
             TextVertexData d{};
             d.position[0] = x;
@@ -262,17 +275,20 @@ struct Overlay2D::Batch {
     }
 };
 
-void Overlay2D::DrawImage(const Texture& texture, float x, float y, float width, float height, Color tint, float u0,
-                          float v0, float u1, float v1) {
+void Overlay2D::DrawImage(const Texture& texture, float x, float y, float width, float height, Color tint,
+                          float u0, float v0, float u1, float v1) {
     batch_->Quad(x, y, x + width, y + height, u0, v0, u1, v1, tint, &texture);
 }
 
 void Overlay2D::DrawRect(float x, float y, float width, float height, Color color) {
-    batch_->Quad(x, y, x + width, y + height, batch_->solidU, batch_->solidV, batch_->solidU, batch_->solidV, color);
+    batch_->Quad(x, y, x + width, y + height, batch_->solidU, batch_->solidV, batch_->solidU, batch_->solidV,
+                 color);
 }
 
-void Overlay2D::DrawText(std::string_view text, float x, float y, float pixelHeight, Color color, TextAlign align) {
-    if (!batch_->font || pixelHeight <= 0) return;
+void Overlay2D::DrawText(std::string_view text, float x, float y, float pixelHeight, Color color,
+                         TextAlign align) {
+    if (!batch_->font || pixelHeight <= 0)
+        return;
     std::vector<Font::Quad>& quads = batch_->quads;
     std::vector<float>& widths = batch_->widths;
     batch_->font->Layout(text, pixelHeight, quads, &widths);
@@ -367,7 +383,8 @@ Batch& Renderer::Impl::Batches::For(const Mesh* mesh, bool doubleSided) {
 }
 
 Renderer::Impl::~Impl() {
-    if (!device) return;
+    if (!device)
+        return;
     const gl::Functions& f = F();
     for (auto& [id, m] : meshes) {
         f.DeleteVertexArrays(1, &m.vao);
@@ -378,7 +395,8 @@ Renderer::Impl::~Impl() {
     f.DeleteVertexArrays(3, arrays);
     GLuint buffers[] = {instanceVbo, particleCornerVbo, particleVbo, textVbo, textEbo};
     f.DeleteBuffers(5, buffers);
-    if (atlas) f.DeleteTextures(1, &atlas);
+    if (atlas)
+        f.DeleteTextures(1, &atlas);
     // Programs are members and go after this body; they still see a live device until then.
 }
 
@@ -421,16 +439,20 @@ bool Renderer::Impl::Init() {
     f.BindBuffer(GL_ARRAY_BUFFER, textVbo);
     const GLsizei stride = sizeof(TextVertexData);
     f.EnableVertexAttribArray(0);
-    f.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(TextVertexData, position)));
+    f.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(TextVertexData, position)));
     f.EnableVertexAttribArray(1);
-    f.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(TextVertexData, uv)));
+    f.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(TextVertexData, uv)));
     f.EnableVertexAttribArray(2);
-    f.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(TextVertexData, color)));
+    f.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(TextVertexData, color)));
     f.EnableVertexAttribArray(3);
     f.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(TextVertexData, outlineColor)));
     f.EnableVertexAttribArray(4);
-    f.VertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(TextVertexData, outline)));
+    f.VertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(TextVertexData, outline)));
     f.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, textEbo);
     f.BindVertexArray(0);
 
@@ -440,8 +462,8 @@ bool Renderer::Impl::Init() {
     f.BindTexture(GL_TEXTURE_2D, atlas);
     f.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (font) {
-        f.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->AtlasWidth(), font->AtlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font->AtlasPixels().data());
+        f.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->AtlasWidth(), font->AtlasHeight(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font->AtlasPixels().data());
         font->SolidTexel(solidU, solidV);
     } else {
         const unsigned char solid[16] = {255, 255, 255, 255, 255, 255, 255, 255,
@@ -463,7 +485,8 @@ bool Renderer::Impl::Init() {
 
 GpuMesh* Renderer::Impl::Upload(const std::shared_ptr<const Mesh>& m) {
     auto it = meshes.find(m->Id());
-    if (it != meshes.end()) return &it->second;
+    if (it != meshes.end())
+        return &it->second;
     const gl::Functions& f = F();
     const MeshData& d = m->Data();
     std::vector<float> vertices;
@@ -518,9 +541,12 @@ void Renderer::Impl::DropUnusedMeshes() {
 
 namespace {
 
-bool Visible(const Component& c, uint32_t mask) { return (mask >> c.Object().Layer()) & 1u; }
+bool Visible(const Component& c, uint32_t mask) {
+    return (mask >> c.Object().Layer()) & 1u;
+}
 
-View MakeView(Vector3 position, Quaternion rotation, float fov, float nearClip, float farClip, int width, int height) {
+View MakeView(Vector3 position, Quaternion rotation, float fov, float nearClip, float farClip, int width,
+              int height) {
     View v;
     v.position = position;
     v.rotation = rotation;
@@ -530,8 +556,9 @@ View MakeView(Vector3 position, Quaternion rotation, float fov, float nearClip, 
     nearClip = std::max(nearClip, 0.001f);
     farClip = std::max(farClip, nearClip + 0.01f);
     v.view = glm::inverse(PoseMatrix(position, rotation));
-    v.projection = glm::perspectiveLH_NO(glm::radians(std::clamp(fov, 1.0f, 179.0f)),
-                                         static_cast<float>(v.width) / static_cast<float>(v.height), nearClip, farClip);
+    v.projection =
+        glm::perspectiveLH_NO(glm::radians(std::clamp(fov, 1.0f, 179.0f)),
+                              static_cast<float>(v.width) / static_cast<float>(v.height), nearClip, farClip);
     v.viewProjection = v.projection * v.view;
     return v;
 }
@@ -585,7 +612,8 @@ void Renderer::Impl::DrawBatches(const View& view, Batches& drawn, bool transpar
     all.clear();
     for (const Batch& b : batches) all.insert(all.end(), b.instances.begin(), b.instances.end());
     f.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    f.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(), GL_STREAM_DRAW);
+    f.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(),
+                 GL_STREAM_DRAW);
 
     mesh.Use();
     f.UniformMatrix4fv(mesh.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
@@ -604,8 +632,10 @@ void Renderer::Impl::DrawBatches(const View& view, Batches& drawn, bool transpar
     size_t first = 0;
     for (const Batch& b : batches) {
         GpuMesh& g = meshes.at(b.mesh->Id());
-        if (b.doubleSided) f.Disable(GL_CULL_FACE);
-        else f.Enable(GL_CULL_FACE);
+        if (b.doubleSided)
+            f.Disable(GL_CULL_FACE);
+        else
+            f.Enable(GL_CULL_FACE);
         f.BindVertexArray(g.vao);
         f.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         const size_t base = first * sizeof(Instance);
@@ -639,14 +669,15 @@ void Renderer::Impl::DrawShadows(Scene& scene, const View& view) {
         Vector3 forward = t.Forward();
         forward.y = 0;
         Quaternion heading = forward.SqrMagnitude() > 1e-8f ? Quaternion::LookRotation(forward.Normalized())
-                                                             : Quaternion::Identity();
+                                                            : Quaternion::Identity();
         glm::mat4 model = PoseMatrix(t.Position() + Vector3{0, s->heightOffset, 0}, heading) *
                           glm::scale(glm::mat4(1.0f), glm::vec3(s->width, 1.0f, s->length));
         Material m;
         m.color = Color(0, 0, 0, std::clamp(s->opacity, 0.0f, 1.0f));
         blobs.push_back(MakeInstance(model, m));
     });
-    if (blobs.empty()) return;
+    if (blobs.empty())
+        return;
     const gl::Functions& f = F();
     auto plane = Mesh::Primitive(MeshKind::Plane);
     GpuMesh* g = Upload(plane);
@@ -673,7 +704,8 @@ void Renderer::Impl::DrawShadows(Scene& scene, const View& view) {
                           reinterpret_cast<const void*>(offsetof(Instance, stripe)));
     f.VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<const void*>(offsetof(Instance, params)));
-    f.DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(blobs.size()));
+    f.DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(blobs.size()));
     f.Disable(GL_POLYGON_OFFSET_FILL);
     ++stats.drawCalls;
     stats.triangles += g->triangles * static_cast<int>(blobs.size());
@@ -699,7 +731,8 @@ void Renderer::Impl::DrawParticles(Scene& scene, const View& view) {
         }
     });
     stats.particles += static_cast<int>(all.size());
-    if (all.empty()) return;
+    if (all.empty())
+        return;
     const gl::Functions& f = F();
     f.BindBuffer(GL_ARRAY_BUFFER, particleVbo);
     f.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(ParticleInstance)), all.data(),
@@ -721,7 +754,8 @@ void Renderer::Impl::DrawParticles(Scene& scene, const View& view) {
 }
 
 void Renderer::Impl::DrawLabels(Scene& scene, const View& view) {
-    if (!font) return;
+    if (!font)
+        return;
     constexpr float LayoutHeight = 48.0f;  // layout in pixels of this height, then scale to metres
     std::vector<TextVertexData>& vertices = labelVertices;
     vertices.clear();
@@ -748,12 +782,14 @@ void Renderer::Impl::DrawLabels(Scene& scene, const View& view) {
         std::vector<Font::Quad>& quads = labelQuads;
         font->Layout(label->text, LayoutHeight, quads, &widths);
         const float blockHeight = LayoutHeight * static_cast<float>(widths.size());
-        const float outline = std::clamp(label->outlineWidth * LayoutHeight * font->AtlasSpread(), 0.0f, 0.45f);
+        const float outline =
+            std::clamp(label->outlineWidth * LayoutHeight * font->AtlasSpread(), 0.0f, 0.45f);
         for (const Font::Quad& q : quads) {
             float lineWidth = q.line < static_cast<int>(widths.size()) ? widths[q.line] : 0;
             auto corner = [&](float x, float y, float u, float v) {
                 // Centred on the object: x from the middle of its line, y up from the block's middle.
-                float lx = (x - lineWidth * 0.5f) * metresPerPixel, ly = (blockHeight * 0.5f - y) * metresPerPixel;
+                float lx = (x - lineWidth * 0.5f) * metresPerPixel,
+                      ly = (blockHeight * 0.5f - y) * metresPerPixel;
                 Vector3 p = at + right * lx + up * ly;
                 TextVertexData d{};
                 d.position[0] = p.x;
@@ -779,9 +815,11 @@ void Renderer::Impl::DrawLabels(Scene& scene, const View& view) {
     DrawTextVertices(vertices, view.viewProjection);
 }
 
-void Renderer::Impl::DrawTextVertices(const std::vector<TextVertexData>& vertices, const glm::mat4& viewProjection,
+void Renderer::Impl::DrawTextVertices(const std::vector<TextVertexData>& vertices,
+                                      const glm::mat4& viewProjection,
                                       const std::vector<Overlay2D::Batch::Run>* runs) {
-    if (vertices.empty()) return;
+    if (vertices.empty())
+        return;
     const gl::Functions& f = F();
     const size_t quads = vertices.size() / 4;
     f.BindVertexArray(textVao);
@@ -798,8 +836,8 @@ void Renderer::Impl::DrawTextVertices(const std::vector<TextVertexData>& vertice
                      indices.data(), GL_STATIC_DRAW);
     }
     f.BindBuffer(GL_ARRAY_BUFFER, textVbo);
-    f.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(TextVertexData)), vertices.data(),
-                 GL_STREAM_DRAW);
+    f.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(TextVertexData)),
+                 vertices.data(), GL_STREAM_DRAW);
     text.Use();
     f.UniformMatrix4fv(text.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     f.Uniform1i(text.Uniform("uAtlas"), 0);
@@ -813,7 +851,8 @@ void Renderer::Impl::DrawTextVertices(const std::vector<TextVertexData>& vertice
     const GLint image = text.Uniform("uImage");
     for (const auto& run : drawn) {
         const Texture* t = run.texture;
-        if (t && t->Internals().device != device) continue;  // made by another renderer
+        if (t && t->Internals().device != device)
+            continue;  // made by another renderer
         f.BindTexture(GL_TEXTURE_2D, t ? t->Internals().texture : atlas);
         f.Uniform1i(image, t ? 1 : 0);
         f.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.vertexCount / 4 * 6), GL_UNSIGNED_INT,
@@ -844,15 +883,16 @@ void Renderer::Impl::RenderView(Scene& scene, const View& view, const Camera* ca
     Color lightColor = light ? light->color * light->intensity : Color(0.8f, 0.8f, 0.78f);
     Color ambient = light ? light->ambient : Color(0.45f, 0.47f, 0.52f);
     const MaterialProperties& skyMaterial = Renderer::SkyMaterial();
-    Color horizon = skyMaterial.HasColor(sky::CenterColor) ? skyMaterial.GetColor(sky::CenterColor) : Color::Black();
+    Color horizon =
+        skyMaterial.HasColor(sky::CenterColor) ? skyMaterial.GetColor(sky::CenterColor) : Color::Black();
     float intensity = skyMaterial.HasFloat(sky::Intensity) ? skyMaterial.GetFloat(sky::Intensity) : 1.0f;
     mesh.Use();
     f.Uniform3f(mesh.Uniform("uLightDirection"), direction.x, direction.y, direction.z);
     f.Uniform3f(mesh.Uniform("uLightColor"), lightColor.r, lightColor.g, lightColor.b);
     f.Uniform3f(mesh.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
     f.Uniform3f(mesh.Uniform("uCameraPosition"), view.position.x, view.position.y, view.position.z);
-    f.Uniform3f(mesh.Uniform("uFogColor"), std::min(1.0f, horizon.r * intensity), std::min(1.0f, horizon.g * intensity),
-                std::min(1.0f, horizon.b * intensity));
+    f.Uniform3f(mesh.Uniform("uFogColor"), std::min(1.0f, horizon.r * intensity),
+                std::min(1.0f, horizon.g * intensity), std::min(1.0f, horizon.b * intensity));
     f.Uniform3f(mesh.Uniform("uFog"), settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
 
     // One batch per mesh: every box of the scene is one instanced draw, whatever its colour.
@@ -867,9 +907,9 @@ void Renderer::Impl::RenderView(Scene& scene, const View& view, const Camera* ca
             return;
         Upload(m);
         const Transform& t = r->GetTransform();
-        glm::mat4 model = PoseMatrix(t.Position(), t.Rotation()) * glm::scale(glm::mat4(1.0f), ToGlm(t.LossyScale())) *
-                          glm::translate(glm::mat4(1.0f), ToGlm(r->center)) *
-                          glm::scale(glm::mat4(1.0f), ToGlm(r->size));
+        glm::mat4 model =
+            PoseMatrix(t.Position(), t.Rotation()) * glm::scale(glm::mat4(1.0f), ToGlm(t.LossyScale())) *
+            glm::translate(glm::mat4(1.0f), ToGlm(r->center)) * glm::scale(glm::mat4(1.0f), ToGlm(r->size));
         bool seeThrough = r->material.color.a < 0.999f;
         // Generated meshes (roads) are drawn from both sides: a winding slip must not hide a road.
         Batch& batch = (seeThrough ? transparent : opaque).For(m.get(), r->kind == MeshKind::Custom);
@@ -911,13 +951,15 @@ void Renderer::Impl::DrawOverlays() {
         overlay.DrawRect(4, 4, w, 28, Color(0, 0, 0, 0.6f));
         overlay.DrawText(line, 12, 9, 18, Color::White());
     }
-    if (batch.vertices.empty()) return;
+    if (batch.vertices.empty())
+        return;
     const gl::Functions& f = F();
     f.Viewport(0, 0, width, height);
     f.Disable(GL_DEPTH_TEST);
     f.DepthMask(GL_FALSE);
     // Pixels with y down: (0, 0) is the top left corner.
-    glm::mat4 ortho = glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f);
+    glm::mat4 ortho =
+        glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f);
     DrawTextVertices(batch.vertices, ortho, &batch.runs);
 }
 
@@ -926,10 +968,12 @@ void Renderer::Impl::DrawOverlays() {
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Renderer::~Renderer() {
-    if (!impl_) return;
+    if (!impl_)
+        return;
     auto device = impl_->device;
     impl_.reset();
-    if (device) device->alive = false;  // render targets still held elsewhere free nothing from now on
+    if (device)
+        device->alive = false;  // render targets still held elsewhere free nothing from now on
 }
 
 std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererSettings& settings) {
@@ -971,10 +1015,12 @@ void Renderer::Render(Scene& scene) {
     for (Camera* c : cameras) {
         RenderTarget* target = c->targetTexture.get();
         if (target && target->Internals().device != r.device) {
-            log::Warning("[Renderer] camera {0} draws into a render target of another renderer", c->Object().Name());
+            log::Warning("[Renderer] camera {0} draws into a render target of another renderer",
+                         c->Object().Name());
             continue;
         }
-        int w = target ? target->Width() : r.window->Width(), h = target ? target->Height() : r.window->Height();
+        int w = target ? target->Width() : r.window->Width(),
+            h = target ? target->Height() : r.window->Height();
         f.BindFramebuffer(GL_FRAMEBUFFER, target ? target->Internals().framebuffer : 0);
         const Transform& t = c->GetTransform();
         View view = MakeView(t.Position(), t.Rotation(), c->fieldOfView, c->nearClip, c->farClip, w, h);
@@ -984,14 +1030,16 @@ void Renderer::Render(Scene& scene) {
     }
     f.BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!screenDrawn) {
-        View view = MakeView({}, Quaternion::Identity(), 60, 0.3f, 1000, r.window->Width(), r.window->Height());
+        View view =
+            MakeView({}, Quaternion::Identity(), 60, 0.3f, 1000, r.window->Width(), r.window->Height());
         r.RenderView(scene, view, nullptr);
     }
     r.DrawOverlays();
     GLenum error = f.GetError();
     if (error != GL_NO_ERROR) {
         static int reported = 0;
-        if (reported++ < 5) log::Error("[Renderer::Render] GL error {0:#x}", static_cast<unsigned>(error));
+        if (reported++ < 5)
+            log::Error("[Renderer::Render] GL error {0:#x}", static_cast<unsigned>(error));
     }
     r.stats.renderCpuMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -1004,7 +1052,8 @@ bool Renderer::SaveScreenshot(const std::string& pngPath) {
     std::vector<unsigned char> rgba = ReadPixels(f, w, h);
     std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
     for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i)
-        std::copy_n(rgba.begin() + static_cast<ptrdiff_t>(i * 4), 3, rgb.begin() + static_cast<ptrdiff_t>(i * 3));
+        std::copy_n(rgba.begin() + static_cast<ptrdiff_t>(i * 4), 3,
+                    rgb.begin() + static_cast<ptrdiff_t>(i * 3));
     return png::Write(pngPath, w, h, 3, rgb.data());
 }
 
@@ -1012,7 +1061,8 @@ void Renderer::Present() {
     Impl& r = *impl_;
     r.window->SwapBuffers();
     const auto now = Clock::now();
-    if (r.presentedOnce) r.stats.frameMs = std::chrono::duration<double, std::milli>(now - r.lastPresent).count();
+    if (r.presentedOnce)
+        r.stats.frameMs = std::chrono::duration<double, std::milli>(now - r.lastPresent).count();
     r.lastPresent = now;
     r.presentedOnce = true;
 }
@@ -1069,7 +1119,8 @@ std::shared_ptr<Texture> Renderer::CreateTexture(int width, int height, const un
 std::shared_ptr<Texture> Renderer::LoadTexture(const std::string& path) {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;
-    if (!png::Read(path, width, height, rgba)) return nullptr;
+    if (!png::Read(path, width, height, rgba))
+        return nullptr;
     return CreateTexture(width, height, rgba.data());
 }
 
@@ -1087,8 +1138,14 @@ void Renderer::RemoveOverlay(OverlayId id) {
     std::erase_if(impl_->overlays, [id](const Impl::OverlayEntry& e) { return e.id == id; });
 }
 
-const FrameStats& Renderer::LastFrame() const { return impl_->stats; }
-RendererSettings& Renderer::Settings() { return impl_->settings; }
-Window& Renderer::GetWindow() { return *impl_->window; }
+const FrameStats& Renderer::LastFrame() const {
+    return impl_->stats;
+}
+RendererSettings& Renderer::Settings() {
+    return impl_->settings;
+}
+Window& Renderer::GetWindow() {
+    return *impl_->window;
+}
 
 }  // namespace platform

@@ -33,7 +33,8 @@ std::vector<int> BakedCodepoints() {
     for (int c = 32; c < 127; ++c) cps.push_back(c);
     for (int c = 160; c < 256; ++c) cps.push_back(c);
     // Typography the UI texts use.
-    for (int c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2192, 0x2605})
+    for (int c :
+         {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2192, 0x2605})
         cps.push_back(c);
     return cps;
 }
@@ -104,12 +105,13 @@ std::shared_ptr<const Font> Font::Load(const std::string& path) {
     std::vector<Bitmap> bitmaps;
     for (int cp : BakedCodepoints()) {
         int glyph = stbtt_FindGlyphIndex(info.get(), cp);
-        if (glyph == 0 && cp != Unknown) continue;  // the font lacks it: shown as '?'
+        if (glyph == 0 && cp != Unknown)
+            continue;  // the font lacks it: shown as '?'
         int advance, bearing;
         stbtt_GetGlyphHMetrics(info.get(), glyph, &advance, &bearing);
         Bitmap b{cp, 0, 0, 0, 0, nullptr, static_cast<float>(advance) * scale};
-        b.pixels = stbtt_GetGlyphSDF(info.get(), scale, glyph, Padding, OnEdge, DistanceScale, &b.w, &b.h, &b.xoff,
-                                     &b.yoff);
+        b.pixels = stbtt_GetGlyphSDF(info.get(), scale, glyph, Padding, OnEdge, DistanceScale, &b.w, &b.h,
+                                     &b.xoff, &b.yoff);
         bitmaps.push_back(b);
     }
     const int solidSize = 4;
@@ -131,7 +133,8 @@ std::shared_ptr<const Font> Font::Load(const std::string& path) {
     font->atlasHeight_ = height;
     font->atlas_.assign(static_cast<size_t>(AtlasColumns) * height, 0);
     for (int sy = 0; sy < solidSize; ++sy)
-        for (int sx = 0; sx < solidSize; ++sx) font->atlas_[static_cast<size_t>(sy) * AtlasColumns + sx] = 255;
+        for (int sx = 0; sx < solidSize; ++sx)
+            font->atlas_[static_cast<size_t>(sy) * AtlasColumns + sx] = 255;
     font->solidU_ = (solidSize * 0.5f) / AtlasColumns;
     font->solidV_ = (solidSize * 0.5f) / static_cast<float>(height);
 
@@ -141,7 +144,8 @@ std::shared_ptr<const Font> Font::Load(const std::string& path) {
         for (int row = 0; row < b.h; ++row)
             std::copy_n(b.pixels + static_cast<size_t>(row) * b.w, b.w,
                         font->atlas_.begin() + static_cast<ptrdiff_t>((py + row) * AtlasColumns + px));
-        if (b.pixels) stbtt_FreeSDF(b.pixels, nullptr);
+        if (b.pixels)
+            stbtt_FreeSDF(b.pixels, nullptr);
         Glyph g{};
         g.codepoint = b.codepoint;
         g.advance = b.advance;
@@ -166,7 +170,8 @@ std::shared_ptr<const Font> Font::Default() {
     static std::shared_ptr<const Font> font;
     std::call_once(once, [] {
         font = Load(DefaultPath);
-        if (!font) log::Error("[Font::Default] labels and overlay text are not drawn without {0}", DefaultPath);
+        if (!font)
+            log::Error("[Font::Default] labels and overlay text are not drawn without {0}", DefaultPath);
     });
     return font;
 }
@@ -174,12 +179,16 @@ std::shared_ptr<const Font> Font::Default() {
 const Font::Glyph* Font::Find(int codepoint) const {
     auto it = std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint,
                                [](const Glyph& g, int cp) { return g.codepoint < cp; });
-    if (it != glyphs_.end() && it->codepoint == codepoint) return &*it;
-    if (codepoint != Unknown) return Find(Unknown);
+    if (it != glyphs_.end() && it->codepoint == codepoint)
+        return &*it;
+    if (codepoint != Unknown)
+        return Find(Unknown);
     return nullptr;
 }
 
-float Font::AtlasSpread() const { return DistanceScale / 255.0f; }
+float Font::AtlasSpread() const {
+    return DistanceScale / 255.0f;
+}
 
 void Font::SolidTexel(float& u, float& v) const {
     u = solidU_;
@@ -207,9 +216,11 @@ float Font::Walk(std::string_view text, float pixelHeight, std::vector<Quad>* qu
             continue;
         }
         const Glyph* g = Find(cp);
-        if (!g) continue;
+        if (!g)
+            continue;
         if (previous)
-            penX += static_cast<float>(stbtt_GetCodepointKernAdvance(info, previous, g->codepoint)) * kernScale;
+            penX +=
+                static_cast<float>(stbtt_GetCodepointKernAdvance(info, previous, g->codepoint)) * kernScale;
         if (quads && g->width > 0) {
             Quad q;
             q.x0 = penX + g->xOffset * k;

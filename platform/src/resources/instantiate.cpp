@@ -24,7 +24,7 @@ struct Copy {
 };
 
 class CopyContext final : public ApplyContext {
-  public:
+public:
     explicit CopyContext(const Copy& copy) : copy_(copy) {}
 
     SceneObject* Object(const ObjectAddress& address) const override {
@@ -39,7 +39,7 @@ class CopyContext final : public ApplyContext {
     }
     bool LinksAssets() const override { return true; }
 
-  private:
+private:
     std::pair<const Copy*, size_t> Locate(const ObjectAddress& address) const {
         const Copy* c = &copy_;
         for (size_t k = 0; k < address.size(); ++k) {
@@ -57,13 +57,13 @@ class CopyContext final : public ApplyContext {
 
 /// Keeps the scene in build mode for as long as it lives, so OnCreated waits for every field.
 class BuildScope {
-  public:
+public:
     explicit BuildScope(Scene& scene) : scene_(scene) { scene_.BeginBuild(); }
     ~BuildScope() { scene_.EndBuild(); }
     BuildScope(const BuildScope&) = delete;
     BuildScope& operator=(const BuildScope&) = delete;
 
-  private:
+private:
     Scene& scene_;
 };
 

@@ -67,7 +67,7 @@ struct TemplateAccess {
 
 /// What reading a template needs from the store.
 class StoreAccess {
-  public:
+public:
     enum class Kind { Missing, BadPath, Broken, Loading, Template, Scene, Data };
     struct Found {
         Kind kind = Kind::Missing;
@@ -80,7 +80,7 @@ class StoreAccess {
     /// Loads (or finds cached) the resource at `resourcePath`.
     virtual Found Resolve(std::string_view resourcePath) = 0;
 
-  protected:
+protected:
     ~StoreAccess() = default;
 };
 
@@ -97,13 +97,13 @@ std::optional<DataAssetLink> ReadDataAsset(const nlohmann::json& root, const std
 
 /// An ApplyContext with no objects: for prototypes (no asset links) and data assets (with them).
 class DetachedContext final : public ApplyContext {
-  public:
+public:
     explicit DetachedContext(bool linksAssets) : linksAssets_(linksAssets) {}
     SceneObject* Object(const ObjectAddress&) const override { return nullptr; }
     Component* ComponentAt(const ObjectAddress&, int) const override { return nullptr; }
     bool LinksAssets() const override { return linksAssets_; }
 
-  private:
+private:
     bool linksAssets_;
 };
 

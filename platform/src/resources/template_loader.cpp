@@ -96,7 +96,7 @@ std::optional<DataAssetLink> LinkData(LoadContext& ctx, StoreAccess& store, cons
 
 /// The LoadContext of one template file: errors name the file, object paths resolve in its tree.
 class TemplateReader final : public LoadContext {
-  public:
+public:
     TemplateReader(TemplateData& t, StoreAccess& store) : t_(t), store_(store) {}
 
     void Error(const std::string& jsonPath, std::string_view message) override {
@@ -221,7 +221,7 @@ class TemplateReader final : public LoadContext {
         pending_.clear();
     }
 
-  private:
+private:
     struct Pending {
         int node;
         size_t plan;
@@ -325,7 +325,7 @@ class TemplateReader final : public LoadContext {
 
 /// The LoadContext of a data asset file: no objects to refer to.
 class DataReader final : public LoadContext {
-  public:
+public:
     DataReader(const std::string& file, StoreAccess& store) : file_(file), store_(store) {}
 
     void Error(const std::string& jsonPath, std::string_view message) override {
@@ -344,7 +344,7 @@ class DataReader final : public LoadContext {
         return LinkData(*this, store_, jsonPath, resourcePath, type);
     }
 
-  private:
+private:
     const std::string& file_;
     StoreAccess& store_;
 };

@@ -523,9 +523,13 @@ int TweenManager::Kill(const void* target, bool complete) {
     return count;
 }
 
-int TweenManager::Pause(const void* target) { return SetPaused(target, true); }
+int TweenManager::Pause(const void* target) {
+    return SetPaused(target, true);
+}
 
-int TweenManager::Play(const void* target) { return SetPaused(target, false); }
+int TweenManager::Play(const void* target) {
+    return SetPaused(target, false);
+}
 
 int TweenManager::SetPaused(const void* target, bool paused) {
     int count = 0;

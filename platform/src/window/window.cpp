@@ -30,10 +30,12 @@ SDL_Window* OpenWindow(const WindowSettings& s, const ContextAttempt& attempt) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (s.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    return SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
-                            flags);
+    if (s.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (s.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                            s.height, flags);
 }
 
 WindowSettings Checked(WindowSettings s) {
@@ -48,10 +50,14 @@ WindowSettings Checked(WindowSettings s) {
 }  // namespace
 
 Window::Impl::~Impl() {
-    if (pad) SDL_GameControllerClose(pad);
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    if (controllerSubsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (pad)
+        SDL_GameControllerClose(pad);
+    if (context)
+        SDL_GL_DeleteContext(context);
+    if (window)
+        SDL_DestroyWindow(window);
+    if (controllerSubsystem)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -74,7 +80,8 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& requested) {
     };
     std::string failures;
     for (const ContextAttempt& attempt : attempts) {
-        if (attempt.embedded && settings.desktopGl) continue;
+        if (attempt.embedded && settings.desktopGl)
+            continue;
         // Some drivers fix the pixel format with the window, so each attempt gets a fresh window.
         SDL_Window* window = OpenWindow(settings, attempt);
         if (!window) {
@@ -125,35 +132,56 @@ int Window::Height() const {
     return h;
 }
 
-bool Window::IsEmbeddedGl() const { return impl_->embedded; }
-const std::string& Window::GlVersion() const { return impl_->glVersion; }
+bool Window::IsEmbeddedGl() const {
+    return impl_->embedded;
+}
+const std::string& Window::GlVersion() const {
+    return impl_->glVersion;
+}
 
-void Window::SetPauseCallback(std::function<void(bool)> callback) { impl_->onPause = std::move(callback); }
-void Window::SetQuitCallback(std::function<void()> callback) { impl_->onQuit = std::move(callback); }
+void Window::SetPauseCallback(std::function<void(bool)> callback) {
+    impl_->onPause = std::move(callback);
+}
+void Window::SetQuitCallback(std::function<void()> callback) {
+    impl_->onQuit = std::move(callback);
+}
 void Window::SetPointerCallback(std::function<void(const PointerEvent&)> callback) {
     impl_->onPointer = std::move(callback);
 }
-void Window::SetKeyCallback(std::function<void(const KeyEvent&)> callback) { impl_->onKey = std::move(callback); }
+void Window::SetKeyCallback(std::function<void(const KeyEvent&)> callback) {
+    impl_->onKey = std::move(callback);
+}
 void Window::SetTextCallback(std::function<void(const std::string&)> callback) {
     impl_->onText = std::move(callback);
 }
 void Window::SetTextInput(bool on) {
-    if (on) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
-bool Window::FrameOverlayVisible() const { return impl_->overlayVisible; }
-void Window::SetFrameOverlayVisible(bool visible) { impl_->overlayVisible = visible; }
+bool Window::FrameOverlayVisible() const {
+    return impl_->overlayVisible;
+}
+void Window::SetFrameOverlayVisible(bool visible) {
+    impl_->overlayVisible = visible;
+}
 
-bool Window::HasGamepad() const { return impl_->pad != nullptr; }
+bool Window::HasGamepad() const {
+    return impl_->pad != nullptr;
+}
 
 bool Window::Rumble(float strength, int milliseconds) {
-    if (!impl_->pad || milliseconds <= 0) return false;
+    if (!impl_->pad || milliseconds <= 0)
+        return false;
     auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
     return SDL_GameControllerRumble(impl_->pad, level, level, static_cast<Uint32>(milliseconds)) == 0;
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(impl_->window);
+}
 
 void Window::PollEvents(Input& input) {
     SDL_Event e;
@@ -162,13 +190,15 @@ void Window::PollEvents(Input& input) {
 }
 
 void Window::Impl::OpenFirstPad() {
-    if (pad || !controllerSubsystem) return;
+    if (pad || !controllerSubsystem)
+        return;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (!SDL_IsGameController(i)) continue;
+        if (!SDL_IsGameController(i))
+            continue;
         pad = SDL_GameControllerOpen(i);
         if (pad) {
-            log::Info("[Window] gamepad connected: {0}", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad)
-                                                                                      : "unnamed");
+            log::Info("[Window] gamepad connected: {0}",
+                      SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed");
             return;
         }
     }
@@ -179,9 +209,11 @@ void Window::Impl::FeedAxes(Input& input) const {
     input.SetAxisSource(axes::Jump, axes::SourceTouch, fingers.empty() ? 0.0f : 1.0f);
     input.SetAxisSource(axes::Jump, axes::SourceKeyboard, keySpace ? 1.0f : 0.0f);
     input.SetAxisSource(axes::Jump, axes::SourceGamepad, padSouth ? 1.0f : 0.0f);
-    input.SetAxisSource(axes::Horizontal, axes::SourceKeyboard, (keyRight ? 1.0f : 0.0f) - (keyLeft ? 1.0f : 0.0f));
+    input.SetAxisSource(axes::Horizontal, axes::SourceKeyboard,
+                        (keyRight ? 1.0f : 0.0f) - (keyLeft ? 1.0f : 0.0f));
     float pad = padStickX;
-    if (pad == 0.0f) pad = (padRight ? 1.0f : 0.0f) - (padLeft ? 1.0f : 0.0f);
+    if (pad == 0.0f)
+        pad = (padRight ? 1.0f : 0.0f) - (padLeft ? 1.0f : 0.0f);
     input.SetAxisSource(axes::Horizontal, axes::SourceGamepad, pad);
 }
 
@@ -196,11 +228,14 @@ void Window::Impl::ReleaseDevices(Input& input) {
 
 void Window::Impl::UpdatePause(Input& input) {
     bool nowPaused = minimised || !focused;
-    if (nowPaused == paused) return;
+    if (nowPaused == paused)
+        return;
     paused = nowPaused;
     // Nothing may stay held across a pause: the player lets go while the game is away.
-    if (paused) ReleaseDevices(input);
-    if (onPause) onPause(paused);
+    if (paused)
+        ReleaseDevices(input);
+    if (onPause)
+        onPause(paused);
 }
 
 void Window::Impl::Handle(const SDL_Event& e, Input& input) {
@@ -212,12 +247,14 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
         oy = wh > 0 ? y * static_cast<float>(h) / static_cast<float>(wh) : y;
     };
     auto pointer = [&](PointerEvent::Kind kind, long long id, float x, float y) {
-        if (onPointer) onPointer(PointerEvent{kind, id, x, y});
+        if (onPointer)
+            onPointer(PointerEvent{kind, id, x, y});
     };
 
     switch (e.type) {
         case SDL_QUIT:
-            if (onQuit) onQuit();
+            if (onQuit)
+                onQuit();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             minimised = true;
@@ -229,22 +266,33 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
-                case SDL_WINDOWEVENT_CLOSE:
-                    if (onQuit) onQuit();
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused = false;
                     break;
-                default: break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimised = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimised = false;
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    if (onQuit)
+                        onQuit();
+                    break;
+                default:
+                    break;
             }
             UpdatePause(input);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                break;
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             mouseHeld = down;
             float x, y;
@@ -253,7 +301,8 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
             break;
         }
         case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (e.motion.which == SDL_TOUCH_MOUSEID)
+                break;
             float x, y;
             toDrawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), x, y);
             pointer(PointerEvent::Kind::Move, 0, x, y);
@@ -282,21 +331,31 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
             bool down = e.type == SDL_KEYDOWN;
             SDL_Keycode key = e.key.keysym.sym;
             switch (key) {
-                case SDLK_SPACE: keySpace = down; break;
-                case SDLK_LEFT:
-                case SDLK_a: keyLeft = down; break;
-                case SDLK_RIGHT:
-                case SDLK_d: keyRight = down; break;
-                case SDLK_F3:
-                    if (down && !e.key.repeat) overlayVisible = !overlayVisible;
+                case SDLK_SPACE:
+                    keySpace = down;
                     break;
-                default: break;
+                case SDLK_LEFT:
+                case SDLK_a:
+                    keyLeft = down;
+                    break;
+                case SDLK_RIGHT:
+                case SDLK_d:
+                    keyRight = down;
+                    break;
+                case SDLK_F3:
+                    if (down && !e.key.repeat)
+                        overlayVisible = !overlayVisible;
+                    break;
+                default:
+                    break;
             }
-            if (onKey) onKey(KeyEvent{SDL_GetKeyName(key), down});
+            if (onKey)
+                onKey(KeyEvent{SDL_GetKeyName(key), down});
             break;
         }
         case SDL_TEXTINPUT:
-            if (onText) onText(e.text.text);
+            if (onText)
+                onText(e.text.text);
             break;
         case SDL_CONTROLLERDEVICEADDED:
             OpenFirstPad();
@@ -313,9 +372,12 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) padSouth = down;
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) padLeft = down;
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) padRight = down;
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A)
+                padSouth = down;
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT)
+                padLeft = down;
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
+                padRight = down;
             break;
         }
         case SDL_CONTROLLERAXISMOTION:
@@ -323,8 +385,9 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
                 float v = static_cast<float>(e.caxis.value) / 32767.0f;
                 // Rescale past the dead zone so a resting stick reads 0 and a full push reads 1.
                 float m = std::fabs(v);
-                padStickX = m < StickDeadZone ? 0.0f
-                                              : std::copysign(std::min(1.0f, (m - StickDeadZone) / (1 - StickDeadZone)), v);
+                padStickX = m < StickDeadZone
+                                ? 0.0f
+                                : std::copysign(std::min(1.0f, (m - StickDeadZone) / (1 - StickDeadZone)), v);
             }
             break;
         default:

@@ -27,12 +27,14 @@ TEST_F(CleanFramework, AFirstRunReachesIdleOnceAtLeastATenthOfASecondAfterTheReg
     ASSERT_TRUE(GameEngine::Gameplay::BaseInitManager::IsInited());
     const double registryCompleteAt = engine.GameTime();
     std::vector<std::string> registered;
-    for (Singleton* singleton : SingletonManager::GetSingletons<Singleton>()) registered.push_back(singleton->ShortName());
+    for (Singleton* singleton : SingletonManager::GetSingletons<Singleton>())
+        registered.push_back(singleton->ShortName());
 
     std::optional<double> idleAt;
     while (engine.GameTime() < 1.0) {
         engine.RunFrames(1);
-        if (!idleAt && capture.Count("New game state: Idle") > 0) idleAt = engine.GameTime();
+        if (!idleAt && capture.Count("New game state: Idle") > 0)
+            idleAt = engine.GameTime();
     }
     engine.Get().Shutdown();
 
@@ -46,7 +48,8 @@ TEST_F(CleanFramework, AFirstRunReachesIdleOnceAtLeastATenthOfASecondAfterTheReg
     std::map<std::string, int> missingKeys;
     const std::string prefix = "Doesn't have key: ";
     for (const std::string& line : capture.Texts(platform::LogLevel::Warning))
-        if (line.rfind(prefix, 0) == 0) ++missingKeys[line.substr(prefix.size())];
+        if (line.rfind(prefix, 0) == 0)
+            ++missingKeys[line.substr(prefix.size())];
     for (const auto& [key, count] : missingKeys) EXPECT_EQ(count, 1) << key;
     const std::map<std::string, std::string> keyOfManager{{"ScoreManager", "highscore"},
                                                           {"ProgressManager", "ProgressLevel"},

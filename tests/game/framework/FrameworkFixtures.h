@@ -19,7 +19,7 @@ namespace framework_test {
 /// Resets the framework's static state (registry, bootstrap flags, main-thread dispatch, timers) when the
 /// test starts and when it ends, so tests never see each other's singletons.
 class CleanFramework : public ::testing::Test {
-  protected:
+protected:
     CleanFramework() { GameEngine::Gameplay::BaseInitManager::ResetStaticState(); }
     ~CleanFramework() override { GameEngine::Gameplay::BaseInitManager::ResetStaticState(); }
 };
@@ -27,7 +27,7 @@ class CleanFramework : public ::testing::Test {
 /// A headless engine whose virtual clock moves only when a frame runs (or when Advance is called).
 /// `dataDir` empty keeps the key-value store in memory.
 class HeadlessEngine {
-  public:
+public:
     explicit HeadlessEngine(const std::string& dataDir = {}) {
         platform::EngineSettings settings;
         settings.assetsDir = HOLDRACE_TEST_ASSETS;
@@ -51,7 +51,7 @@ class HeadlessEngine {
     }
     double GameTime() { return engine_->GetTime().GameTime(); }
 
-  private:
+private:
     std::unique_ptr<platform::Engine> engine_;
 };
 

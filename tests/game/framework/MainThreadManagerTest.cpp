@@ -14,7 +14,7 @@ namespace {
 
 // Main-thread behaviour on one thread; the cross-thread guarantees are in tests/threading.
 class MainThreadDispatch : public CleanFramework {
-  protected:
+protected:
     MainThreadDispatch() { manager.Awake(); }
     MainThreadManager manager;
     std::vector<std::string> ran;

@@ -28,7 +28,7 @@ namespace Singletons = GameEngine::Infrastracture::Singletons;
 /// What happened, in order. Lines "New game state: …" written to the log are merged in as "log:<state>",
 /// so the journal shows where the state log line falls among the hooks.
 class Journal {
-  public:
+public:
     void Add(std::string entry) {
         Sync();
         entries_.push_back(std::move(entry));
@@ -39,7 +39,7 @@ class Journal {
         return std::exchange(entries_, {});
     }
 
-  private:
+private:
     void Sync() {
         static const std::string prefix = "New game state: ";
         std::vector<std::string> lines;
@@ -62,7 +62,7 @@ class LoopProbe : public Singletons::Singleton,
                   public Interfaces::IFixedUpdate,
                   public Interfaces::IApplicationPause,
                   public Interfaces::IQuit {
-  public:
+public:
     LoopProbe(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
     void Awake() override { journal_.Add(name_ + ".Awake"); }
     void Update() override { journal_.Add(name_ + ".Update"); }
@@ -75,7 +75,7 @@ class LoopProbe : public Singletons::Singleton,
     int readyCalls = 0;
     bool registeredWhenReady = false;
 
-  protected:
+protected:
     void OnSystemReady() override {
         ++readyCalls;
         registeredWhenReady = Singletons::SingletonManager::Contains(*this);
@@ -89,16 +89,16 @@ class LoopProbe : public Singletons::Singleton,
 
 /// A singleton with no loop interface at all.
 class QuietProbe : public Singletons::Singleton {
-  public:
+public:
     using Singleton::isInited;
 };
 
 /// A manager reacting to the game state.
 class StateManagerProbe : public Singletons::SingletonWithGameState {
-  public:
+public:
     StateManagerProbe(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
 
-  protected:
+protected:
     void OnStateChanged(State state) override {
         journal_.Add(name_ + ".OnStateChanged(" + ToString(state) + ")");
     }
@@ -107,18 +107,18 @@ class StateManagerProbe : public Singletons::SingletonWithGameState {
     void OnGameOver() override { journal_.Add(name_ + ".OnGameOver"); }
     void OnLevelPassed() override { journal_.Add(name_ + ".OnLevelPassed"); }
 
-  private:
+private:
     Journal& journal_;
     std::string name_;
 };
 
 /// A scene behaviour reacting to the game state. Set `journal` and `name` before its first frame.
 class StateBehaviourProbe : public GameEngine::Infrastracture::BehaviourExtended {
-  public:
+public:
     Journal* journal = nullptr;
     std::string name = "behaviour";
 
-  protected:
+protected:
     void OnSystemReady() override {
         Note("OnSystemReady");
         BehaviourExtended::OnSystemReady();
@@ -129,7 +129,7 @@ class StateBehaviourProbe : public GameEngine::Infrastracture::BehaviourExtended
     void OnGameOver() override { Note("OnGameOver"); }
     void OnLevelPassed() override { Note("OnLevelPassed"); }
 
-  private:
+private:
     void Note(const std::string& what) {
         if (journal)
             journal->Add(name + "." + what);
@@ -138,7 +138,7 @@ class StateBehaviourProbe : public GameEngine::Infrastracture::BehaviourExtended
 
 /// A bootstrap whose creation list is given by the test.
 class TestBootstrap : public GameEngine::Gameplay::BaseInitManager {
-  public:
+public:
     using CreationList = std::function<void(TestBootstrap&)>;
     explicit TestBootstrap(CreationList list = {}) : list_(std::move(list)) {}
 
@@ -147,14 +147,14 @@ class TestBootstrap : public GameEngine::Gameplay::BaseInitManager {
         return CreateSingleton<T>(std::forward<Args>(args)...);
     }
 
-  protected:
+protected:
     void InitSingletons() override {
         if (list_)
             list_(*this);
         BaseInitManager::InitSingletons();
     }
 
-  private:
+private:
     CreationList list_;
 };
 

@@ -20,7 +20,7 @@ using GameEngine::Infrastracture::Types::MakeDelegate;
 
 // Timers on the engine's virtual clock; Advance runs the ticks on worker threads, Update delivers them.
 class Timers : public CleanFramework {
-  protected:
+protected:
     Timers() { mainThread.Awake(); }
     // Moves the clock by `seconds` and runs one main-thread pass.
     void Frame(double seconds) {

@@ -60,7 +60,8 @@ void ExpectInputs(const platform::VehicleController& c, Inputs expected) {
 }
 
 Vector3 Ahead(float metres, float degreesRight) {
-    return {metres * std::sin(degreesRight * platform::Deg2Rad), 0.62f, metres * std::cos(degreesRight * platform::Deg2Rad)};
+    return {metres * std::sin(degreesRight * platform::Deg2Rad), 0.62f,
+            metres * std::cos(degreesRight * platform::Deg2Rad)};
 }
 
 }  // namespace
@@ -76,18 +77,42 @@ TEST(CarAIControl, DriveInputsFollowTheTargetTheBrakeConditionAndTheDrivingFlag)
         float targetYaw;  // degrees between the target's forward and the car's
         Inputs expected;
     } cases[] = {
-        {"braking still steers fully toward a target 30 degrees right", false, BrakeCondition::NeverBrake,
-         Ahead(10, 30), 0, {1, 0, -1, 1}},
-        {"a target 8 degrees left steers left in proportion", true, BrakeCondition::NeverBrake, Ahead(20, -8), 0,
+        {"braking still steers fully toward a target 30 degrees right",
+         false,
+         BrakeCondition::NeverBrake,
+         Ahead(10, 30),
+         0,
+         {1, 0, -1, 1}},
+        {"a target 8 degrees left steers left in proportion",
+         true,
+         BrakeCondition::NeverBrake,
+         Ahead(20, -8),
+         0,
          {-0.4f, 0.6f, 0, 0}},
-        {"a target 50 m ahead: half caution", true, BrakeCondition::TargetDistance, Ahead(50, 0), 0,
+        {"a target 50 m ahead: half caution",
+         true,
+         BrakeCondition::TargetDistance,
+         Ahead(50, 0),
+         0,
          {0, 0.315f, 0, 0}},
-        {"a target beyond the cautious distance: none", true, BrakeCondition::TargetDistance, Ahead(120, 0), 0,
+        {"a target beyond the cautious distance: none",
+         true,
+         BrakeCondition::TargetDistance,
+         Ahead(120, 0),
+         0,
          {0, 0.6f, 0, 0}},
-        {"a target turned 25 degrees: half caution", true, BrakeCondition::TargetDirectionDifference,
-         Ahead(20, 0), 25, {0, 0.315f, 0, 0}},
-        {"a target turned 60 degrees: full caution", true, BrakeCondition::TargetDirectionDifference,
-         Ahead(20, 0), 60, {0, 0.03f, 0, 0}},
+        {"a target turned 25 degrees: half caution",
+         true,
+         BrakeCondition::TargetDirectionDifference,
+         Ahead(20, 0),
+         25,
+         {0, 0.315f, 0, 0}},
+        {"a target turned 60 degrees: full caution",
+         true,
+         BrakeCondition::TargetDirectionDifference,
+         Ahead(20, 0),
+         60,
+         {0, 0.03f, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -27,9 +27,11 @@ struct Driven {
 
 Route::WaypointCircuit* CircuitWithTag(platform::SceneObject& level, const std::string& tag) {
     platform::Transform* holder = level.GetTransform().Find("Waypoints");
-    if (!holder) return nullptr;
+    if (!holder)
+        return nullptr;
     for (auto* c : holder->Object().GetComponents<Route::WaypointCircuit>())
-        if (c->waypointTag == tag) return c;
+        if (c->waypointTag == tag)
+            return c;
     return nullptr;
 }
 
@@ -85,7 +87,8 @@ TEST_P(LevelLap, EveryLaneIsDrivenAllTheWayRoundAtRacingPace) {
                 d.lapSeconds = engine.GetTime().GameTime();
             all = all && d.lapSeconds >= 0;
         }
-        if (all) break;
+        if (all)
+            break;
     }
     for (size_t k = 0; k < cars.size(); ++k) {
         SCOPED_TRACE(starts[k].lane);
@@ -94,8 +97,9 @@ TEST_P(LevelLap, EveryLaneIsDrivenAllTheWayRoundAtRacingPace) {
         EXPECT_GE(d.lapSeconds, 0) << "no lap; progress " << d.tracker->progressDistance << " of "
                                    << d.tracker->circuit->Length;
         if (std::getenv("HOLDRACE_ROUTE_REPORT"))
-            std::printf("Level%d %s: lap %.0f m in %.1f s (%.1f m/s), lowest %.2f m\n", GetParam(), starts[k].lane,
-                        d.tracker->circuit->Length, d.lapSeconds, d.tracker->circuit->Length / d.lapSeconds, d.lowest);
+            std::printf("Level%d %s: lap %.0f m in %.1f s (%.1f m/s), lowest %.2f m\n", GetParam(),
+                        starts[k].lane, d.tracker->circuit->Length, d.lapSeconds,
+                        d.tracker->circuit->Length / d.lapSeconds, d.lowest);
     }
 }
 

@@ -27,9 +27,10 @@ void ForEachPoint(const platform::BoxCollider& box, F&& f) {
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j)
             for (int k = 0; k <= n; ++k)
-                f(t.TransformPoint(box.center + platform::Vector3{
-                    box.size.x * (static_cast<float>(i) / n - 0.5f), box.size.y * (static_cast<float>(j) / n - 0.5f),
-                    box.size.z * (static_cast<float>(k) / n - 0.5f)}));
+                f(t.TransformPoint(box.center +
+                                   platform::Vector3{box.size.x * (static_cast<float>(i) / n - 0.5f),
+                                                     box.size.y * (static_cast<float>(j) / n - 0.5f),
+                                                     box.size.z * (static_cast<float>(k) / n - 0.5f)}));
 }
 
 // Where a car near the obstacle can be: over the road, below a roof height of 1.45 m, within 6 m of it
@@ -49,14 +50,16 @@ TEST_P(ObstacleContent, ReportsTheRoadClearOnlyWhenItIsAndOftenEnough) {
     platform::EngineSettings settings = route_test::HeadlessSettings();
     settings.assetsDir = HOLDRACE_TEST_ASSETS;
     platform::Engine engine(settings);
-    platform::TemplateRef templ = engine.Resources().LoadTemplate(std::string("Prefabs/Obstacles/") + GetParam());
+    platform::TemplateRef templ =
+        engine.Resources().LoadTemplate(std::string("Prefabs/Obstacles/") + GetParam());
     ASSERT_TRUE(templ);
     platform::SceneObject& root = platform::Instantiate(templ, engine.GetScene());
     auto* obstacle = root.GetComponent<Obstacle>();
     ASSERT_NE(obstacle, nullptr);
     std::vector<platform::BoxCollider*> deadly;
     for (platform::BoxCollider* c : root.GetComponentsInChildren<platform::BoxCollider>())
-        if (c->Object().Layer() == 10) deadly.push_back(c);
+        if (c->Object().Layer() == 10)
+            deadly.push_back(c);
     ASSERT_FALSE(deadly.empty());
 
     const float dt = 0.02f;
@@ -65,15 +68,19 @@ TEST_P(ObstacleContent, ReportsTheRoadClearOnlyWhenItIsAndOftenEnough) {
     float window = 0, longestWindow = 0, reach = 0;
     for (int frame = 0; frame < frames; ++frame) {
         engine.RunFrame();
-        if (frame < 5) continue;  // the pass area reports the resting part after the first steps
+        if (frame < 5)
+            continue;  // the pass area reports the resting part after the first steps
         ++counted;
         bool blocked = false, middle = false;
         for (platform::BoxCollider* c : deadly)
             ForEachPoint(*c, [&](platform::Vector3 p) {
-                if (std::fabs(p.x) >= HalfRoad || p.y >= Roof) return;
+                if (std::fabs(p.x) >= HalfRoad || p.y >= Roof)
+                    return;
                 reach = std::max(reach, std::fabs(p.z));
-                if (std::fabs(p.z) < Near) blocked = true;
-                if (std::fabs(p.x) < HalfCar && p.y < CarTop && std::fabs(p.z) < CarDepth) middle = true;
+                if (std::fabs(p.z) < Near)
+                    blocked = true;
+                if (std::fabs(p.x) < HalfCar && p.y < CarTop && std::fabs(p.z) < CarDepth)
+                    middle = true;
             });
         blockedFrames += blocked ? 1 : 0;
         middleFrames += middle ? 1 : 0;
@@ -88,8 +95,9 @@ TEST_P(ObstacleContent, ReportsTheRoadClearOnlyWhenItIsAndOftenEnough) {
     }
     const float seconds = static_cast<float>(counted) * dt;
     if (std::getenv("HOLDRACE_OBSTACLE_REPORT"))
-        std::printf("%-20s clear %.0f%%, longest window %.2f s, middle lane shut %.0f%%, reach %.1f m\n", GetParam(),
-                    100.0 * clearFrames / counted, longestWindow, 100.0 * middleFrames / counted, reach);
+        std::printf("%-20s clear %.0f%%, longest window %.2f s, middle lane shut %.0f%%, reach %.1f m\n",
+                    GetParam(), 100.0 * clearFrames / counted, longestWindow, 100.0 * middleFrames / counted,
+                    reach);
     EXPECT_EQ(unsafeFrames, 0) << "reported clear while the deadly part is over the road";
     EXPECT_GT(blockedFrames, 0) << "the obstacle never reaches the road";
     EXPECT_GE(clearFrames * dt, 0.35f * seconds) << "clear too rarely";
@@ -100,4 +108,5 @@ TEST_P(ObstacleContent, ReportsTheRoadClearOnlyWhenItIsAndOftenEnough) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ObstacleContent,
                          testing::Values("SlidingWall", "SlidingWallFast", "RisingGate", "RisingGateFast",
-                                         "SwingingHammer", "SwingingHammerFast", "RotatingBar", "RotatingBarFast"));
+                                         "SwingingHammer", "SwingingHammerFast", "RotatingBar",
+                                         "RotatingBarFast"));

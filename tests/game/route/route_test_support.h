@@ -18,8 +18,9 @@ inline platform::EngineSettings HeadlessSettings() {
 }
 
 /// A circuit on a new holder object, with one waypoint child per point, created (cached) at once.
-inline Route::WaypointCircuit& MakeCircuit(platform::Scene& scene, const std::vector<platform::Vector3>& points,
-                                           bool smooth = true, std::string tag = "Lane1") {
+inline Route::WaypointCircuit& MakeCircuit(platform::Scene& scene,
+                                           const std::vector<platform::Vector3>& points, bool smooth = true,
+                                           std::string tag = "Lane1") {
     platform::SceneObject& holder = scene.CreateObject("Waypoints");
     holder.SetActive(false);  // OnCreated waits for the first activation, after the fields are set
     auto& circuit = holder.AddComponent<Route::WaypointCircuit>();
@@ -35,6 +36,8 @@ inline Route::WaypointCircuit& MakeCircuit(platform::Scene& scene, const std::ve
 }
 
 /// The square loop of side 10 m used throughout: 0,0,0 → 10,0,0 → 10,0,10 → 0,0,10.
-inline std::vector<platform::Vector3> Square() { return {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}; }
+inline std::vector<platform::Vector3> Square() {
+    return {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}};
+}
 
 }  // namespace route_test

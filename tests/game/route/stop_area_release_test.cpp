@@ -28,15 +28,18 @@ struct Touches : platform::Behaviour {
     int hits = 0;
     void OnZoneEnter(platform::Collider& other) override {
         const platform::SceneObject& o = other.Object();
-        if (o.Layer() == 10 && o.GetComponent<DeathCollider>()) ++hits;
+        if (o.Layer() == 10 && o.GetComponent<DeathCollider>())
+            ++hits;
     }
 };
 
 Route::WaypointCircuit* CircuitWithTag(platform::SceneObject& level, const std::string& tag) {
     platform::Transform* holder = level.GetTransform().Find("Waypoints");
-    if (!holder) return nullptr;
+    if (!holder)
+        return nullptr;
     for (auto* c : holder->Object().GetComponents<Route::WaypointCircuit>())
-        if (c->waypointTag == tag) return c;
+        if (c->waypointTag == tag)
+            return c;
     return nullptr;
 }
 
@@ -69,7 +72,8 @@ struct Rig {
     bool RunUntil(F&& done, float seconds) {
         for (int frame = 0; frame < static_cast<int>(seconds / 0.02f); ++frame) {
             engine.RunFrame();
-            if (done()) return true;
+            if (done())
+                return true;
         }
         return false;
     }
@@ -138,7 +142,8 @@ TEST_P(StopAreaRelease, AHeldRivalDrivesOffWhenItOpensAndIsPastBeforeItCloses) {
             auto releasedLate = [&](double late) {
                 rig.Place(checkpoint, area->GetTransform().Rotation(), start);
                 rig.ai->driving = false;
-                EXPECT_TRUE(rig.RunUntil([&] { return !obstacle->canBePassed.Get(); }, 8.0f)) << "never closes";
+                EXPECT_TRUE(rig.RunUntil([&] { return !obstacle->canBePassed.Get(); }, 8.0f))
+                    << "never closes";
                 EXPECT_TRUE(rig.RunUntil([&] { return obstacle->canBePassed.Get(); }, 8.0f)) << "never opens";
                 rig.Place(checkpoint, area->GetTransform().Rotation(), start);  // it may have rolled a little
                 double opened = rig.engine.GetTime().GameTime();
@@ -155,8 +160,8 @@ TEST_P(StopAreaRelease, AHeldRivalDrivesOffWhenItOpensAndIsPastBeforeItCloses) {
             if (report) {
                 double late = 0;
                 while (late < 2.0 && !releasedLate(late + 0.05)) late += 0.05;
-                std::printf("Level%d %s: still through when released %.2f s late\n", GetParam(), where.c_str(),
-                            late);
+                std::printf("Level%d %s: still through when released %.2f s late\n", GetParam(),
+                            where.c_str(), late);
             }
         }
     }

@@ -25,7 +25,8 @@ struct ChooserRig {
 
     ChooserRig() { chooser.tracker = &tracker; }
     Level& MakeLevel(const char* path = "Prefabs/Levels/Level0") {
-        platform::SceneObject& level = platform::Instantiate(engine.Resources().LoadTemplate(path), engine.GetScene());
+        platform::SceneObject& level =
+            platform::Instantiate(engine.Resources().LoadTemplate(path), engine.GetScene());
         return *level.GetComponent<Level>();
     }
 };

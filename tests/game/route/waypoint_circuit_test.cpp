@@ -89,7 +89,8 @@ TEST(WaypointCircuit, CatmullRomMeetsItsInnerControlPoints) {
     ExpectNear(Route::WaypointCircuit::CatmullRom(p0, p1, p2, p3, 0), p1);
     ExpectNear(Route::WaypointCircuit::CatmullRom(p0, p1, p2, p3, 1), p2);
     // Colinear evenly spaced points give a straight, evenly paced line.
-    ExpectNear(Route::WaypointCircuit::CatmullRom({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, 0.25f), {1.25f, 0, 0});
+    ExpectNear(Route::WaypointCircuit::CatmullRom({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, 0.25f),
+               {1.25f, 0, 0});
 }
 
 TEST(WaypointCircuit, MissingWaypointAddsNoDistance) {

@@ -47,7 +47,7 @@ TEST_F(TrackerTest, ProgressFollowsACarAheadOfItAndTheTargetLeadsAlongTheRoute) 
                                                 tracker.lookAheadForTargetFactor * tracker.Speed());
     Vector3 target = tracker.target->GetTransform().Position();
     EXPECT_NEAR(Vector3::Distance(target, expected), 0.0f, 0.2f);  // one frame of progress apart
-    EXPECT_GT(target.z, 0.5f);                                      // round the corner, on the second side
+    EXPECT_GT(target.z, 0.5f);                                     // round the corner, on the second side
 }
 
 TEST_F(TrackerTest, ProgressKeepsGrowingPastTheLoopLength) {

@@ -31,7 +31,8 @@ public:
     void OnPhysicsStep() override { Note("step"); }
     void OnFrame() override { Note("frame"); }
     void Note(const char* what) {
-        if (journal) journal->push_back(what);
+        if (journal)
+            journal->push_back(what);
     }
 };
 
@@ -75,8 +76,8 @@ TEST(EngineLoop, FrameOrderAndMaxSeconds) {
     EXPECT_EQ(engine.Run(), 0);
     // a behaviour gets steps and frames only after its first frame; each 0.02 s frame runs one step
     // (before the first-frame hooks) and then the frame
-    EXPECT_EQ(journal, (std::vector<std::string>{"first", "frame", "step", "frame", "step", "frame", "step", "frame",
-                                                 "step", "frame"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"first", "frame", "step", "frame", "step", "frame", "step",
+                                                 "frame", "step", "frame"}));
     EXPECT_DOUBLE_EQ(engine.GetTime().GameTime(), 0.1);
     EXPECT_EQ(engine.GetTime().FrameCount(), 5u);
 }
@@ -91,7 +92,8 @@ TEST(EngineLoop, TimerTicksDueInAFrameRunOnWorkersBeforeThatFramesMainPass) {
     // due at 50 ms and every 30 ms: ticks at 50, 80, 110 ms
     Timer timer = engine.Timers().Create(
         [&] {
-            if (std::this_thread::get_id() != mainThread) ++ticksOffMain;
+            if (std::this_thread::get_id() != mainThread)
+                ++ticksOffMain;
             int n = ticksOffMain.load();
             pump.Enqueue([&delivered, n] { delivered.push_back(n); });
         },

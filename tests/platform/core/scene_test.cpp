@@ -20,7 +20,8 @@ public:
     int frames = 0;
     // hooks that run inside AddComponent (outside a template build) come before the fields are set
     void Note(const char* what) {
-        if (journal) journal->Add(id, what);
+        if (journal)
+            journal->Add(id, what);
     }
     void OnCreated() override { Note("created"); }
     void OnEnabled() override { Note("enabled"); }
@@ -53,8 +54,10 @@ TEST(SceneHierarchy, ActiveOnlyWhenSelfAndAllParentsActive) {
 
     struct Case {
         bool root, mid, leaf, expected;
-    } cases[] = {
-        {true, true, true, true}, {false, true, true, false}, {true, false, true, false}, {true, true, false, false}};
+    } cases[] = {{true, true, true, true},
+                 {false, true, true, false},
+                 {true, false, true, false},
+                 {true, true, false, false}};
     for (const Case& c : cases) {
         root.SetActive(c.root);
         mid.SetActive(c.mid);

@@ -16,7 +16,8 @@ TEST_P(TransformDrivenPusher, PushesADynamicBoxAhead) {
     w.Box(floor, {40, 1, 40});
     SceneObject& pusher = w.Object("Pusher", {-3, 0.6f, 0}, 10);
     w.Box(pusher, {1, 1, 3});
-    if (GetParam()) w.Body(pusher, 1, false, true);
+    if (GetParam())
+        w.Body(pusher, 1, false, true);
     SceneObject& crate = w.Object("Crate", {0, 0.5f, 0}, 8);
     w.Box(crate, {1, 1, 1});
     w.Body(crate, 5);

@@ -13,7 +13,8 @@ struct Throttle : Behaviour {
     float forwardSpeedAtSecondStep = -1;  // m/s
     int steps = 0;
     void OnPhysicsStep() override {
-        if (++steps == 2) forwardSpeedAtSecondStep = car->ForwardSpeed();
+        if (++steps == 2)
+            forwardSpeedAtSecondStep = car->ForwardSpeed();
         car->Move(0, 1, 1, 0);
     }
 };

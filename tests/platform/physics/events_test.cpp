@@ -39,10 +39,12 @@ TEST_F(TriggerCrossing, EnterOnceStayEveryOverlappingStepExitOnce) {
     for (int step = 0; step < 150; ++step) {
         if (Overlapping()) {
             ++overlappingSteps;
-            if (firstOverlap < 0) firstOverlap = step;
+            if (firstOverlap < 0)
+                firstOverlap = step;
         }
         w.physics.Step(Dt);
-        if (enterSeenAt < 0 && zoneLog->enters > 0) enterSeenAt = step;
+        if (enterSeenAt < 0 && zoneLog->enters > 0)
+            enterSeenAt = step;
     }
     ASSERT_GT(overlappingSteps, 10);
     EXPECT_EQ(enterSeenAt, firstOverlap);
@@ -159,7 +161,8 @@ TEST_F(FallingBox, ContactBeginsOnceAndStaysEveryStepWhileResting) {
     int stepsSinceBegin = 0;
     for (int i = 0; i < 200; ++i) {
         w.Steps(1);
-        if (boxLog->begins > 0) ++stepsSinceBegin;
+        if (boxLog->begins > 0)
+            ++stepsSinceBegin;
     }
     EXPECT_NEAR(box->GetTransform().Position().y, 0.5f, 0.02f) << "the dynamic pose is written back";
     EXPECT_EQ(boxLog->begins, 1);

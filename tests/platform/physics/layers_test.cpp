@@ -9,7 +9,8 @@ namespace {
 // The shipped settings against the layer table content is written to.
 TEST(LayerSettings, ShippedFileFollowsTheContentTable) {
     log::Capture capture;
-    PhysicsSettings s = PhysicsSettings::Load(std::filesystem::path(HOLDRACE_TEST_ASSETS) / "ProjectSettings/physics.json");
+    PhysicsSettings s =
+        PhysicsSettings::Load(std::filesystem::path(HOLDRACE_TEST_ASSETS) / "ProjectSettings/physics.json");
     EXPECT_TRUE(capture.Lines().empty()) << capture.Lines().front().text;
     struct Row {
         int layer;
@@ -17,7 +18,7 @@ TEST(LayerSettings, ShippedFileFollowsTheContentTable) {
         std::vector<int> collidesWith;
     };
     const std::vector<Row> table = {
-        {0, "Default", {8, 9}},         {8, "Rivals", {0, 8, 9, 10, 12}}, {9, "Player", {0, 8, 10, 12}},
+        {0, "Default", {8, 9}},        {8, "Rivals", {0, 8, 9, 10, 12}}, {9, "Player", {0, 8, 10, 12}},
         {10, "Obstacles", {8, 9, 11}}, {11, "ObstacleSensors", {10}},    {12, "Zones", {8, 9}},
     };
     for (const Row& row : table) {
@@ -49,23 +50,34 @@ TEST_P(LayerSettingsParse, ReadsWhatItCanAndLogsTheRest) {
     EXPECT_EQ(static_cast<int>(capture.Texts(LogLevel::Error).size()), c.errors) << c.what;
     for (auto [a, b] : c.colliding) EXPECT_TRUE(s.layers.Collides(a, b)) << c.what << ": " << a << "/" << b;
     for (auto [a, b] : c.separate) EXPECT_FALSE(s.layers.Collides(a, b)) << c.what << ": " << a << "/" << b;
-    for (const std::string& line : capture.Texts(LogLevel::Error)) EXPECT_NE(line.find("test.json"), std::string::npos);
+    for (const std::string& line : capture.Texts(LogLevel::Error))
+        EXPECT_NE(line.find("test.json"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayerSettingsParse,
     ::testing::Values(
         ParseCase{"not json", "{ layers: ", 1, {{0, 0}, {3, 30}}, {}},
-        ParseCase{"lists by name and index, unlisted layers keep colliding",
-                  R"({"layers":[{"index":2,"name":"A","collidesWith":["B"]},{"index":5,"name":"B","collidesWith":[2, 5]}]})",
-                  0, {{2, 5}, {5, 5}, {1, 1}, {1, 30}}, {{2, 2}, {2, 1}, {5, 0}}},
+        ParseCase{
+            "lists by name and index, unlisted layers keep colliding",
+            R"({"layers":[{"index":2,"name":"A","collidesWith":["B"]},{"index":5,"name":"B","collidesWith":[2, 5]}]})",
+            0,
+            {{2, 5}, {5, 5}, {1, 1}, {1, 30}},
+            {{2, 2}, {2, 1}, {5, 0}}},
         ParseCase{"one-way lists still collide",
-                  R"({"layers":[{"index":2,"collidesWith":[3]},{"index":3,"collidesWith":[]}]})", 0, {{2, 3}}, {{3, 3}}},
+                  R"({"layers":[{"index":2,"collidesWith":[3]},{"index":3,"collidesWith":[]}]})",
+                  0,
+                  {{2, 3}},
+                  {{3, 3}}},
         ParseCase{"bad entries are skipped, good ones kept",
-                  R"({"layers":[{"index":40},{"name":"x"},{"index":1,"collidesWith":["Nope", 1]}]})", 3, {{1, 1}},
+                  R"({"layers":[{"index":40},{"name":"x"},{"index":1,"collidesWith":["Nope", 1]}]})",
+                  3,
+                  {{1, 1}},
                   {{1, 2}}},
         ParseCase{"a layer described twice keeps its first entry",
-                  R"({"layers":[{"index":1,"collidesWith":[1]},{"index":1,"collidesWith":[2]}]})", 1, {{1, 1}},
+                  R"({"layers":[{"index":1,"collidesWith":[1]},{"index":1,"collidesWith":[2]}]})",
+                  1,
+                  {{1, 1}},
                   {{1, 2}}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
@@ -178,7 +190,8 @@ protected:
     }
     std::string Hit(uint32_t mask, QueryTriggers triggers = QueryTriggers::Ignore) {
         RaycastHit hit;
-        if (!w.physics.Raycast({0, 0, 0}, {0, 0, 1}, 100, hit, mask, triggers)) return "none";
+        if (!w.physics.Raycast({0, 0, 0}, {0, 0, 1}, 100, hit, mask, triggers))
+            return "none";
         return hit.collider->Object().Name();
     }
     World w;

@@ -27,7 +27,8 @@ struct World {
     void Steps(int n) {
         for (int i = 0; i < n; ++i) physics.Step(Dt);
     }
-    SceneObject& Object(const std::string& name, Vector3 position = {}, int layer = 0, Transform* parent = nullptr) {
+    SceneObject& Object(const std::string& name, Vector3 position = {}, int layer = 0,
+                        Transform* parent = nullptr) {
         SceneObject& o = scene.CreateObject(name, parent);
         o.SetLayer(layer);
         o.GetTransform().SetPosition(position);
@@ -63,7 +64,8 @@ struct Recorder : Behaviour {
     void OnZoneEnter(Collider& other) override {
         ++enters;
         events.push_back("enter " + other.Object().Name());
-        if (throwOnEnter) throw std::runtime_error("hook failure on purpose");
+        if (throwOnEnter)
+            throw std::runtime_error("hook failure on purpose");
     }
     void OnZoneStay(Collider&) override { ++stays; }
     void OnZoneExit(Collider& other) override {
@@ -102,7 +104,6 @@ inline void FlatRoad(MeshCollider& mesh, float startZ, float length, float width
     }
     mesh.SetMesh(std::move(v), std::move(t));
 }
-
 
 /// A car as content builds one: chassis box, 1,200 kg body and the default controller.
 inline VehicleController& Car(World& w, const std::string& name, Vector3 position, int layer = 9) {

@@ -41,7 +41,8 @@ TEST(PhysicsTemplates, FieldsSetInContentReachTheWorld) {
     EXPECT_EQ(car->GroundedWheelCount(), 4) << "the kart stands on the template's mesh";
     EXPECT_TRUE(ground.GetComponent<SphereCollider>()->isTrigger);
     EXPECT_TRUE(kart.GetComponent<Rigidbody>()->InWorld());
-    EXPECT_NEAR(kart.GetComponent<BoxCollider>()->WorldCenter().y, kart.GetTransform().Position().y + 0.1f, 1e-4f);
+    EXPECT_NEAR(kart.GetComponent<BoxCollider>()->WorldCenter().y, kart.GetTransform().Position().y + 0.1f,
+                1e-4f);
     EXPECT_TRUE(capture.Texts(LogLevel::Error).empty()) << capture.Texts(LogLevel::Error).front();
 }
 

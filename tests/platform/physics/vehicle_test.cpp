@@ -4,8 +4,12 @@
 namespace physics_test {
 namespace {
 
-float Seconds(int steps) { return static_cast<float>(steps) * Dt; }
-int Steps(float seconds) { return static_cast<int>(std::lround(seconds / Dt)); }
+float Seconds(int steps) {
+    return static_cast<float>(steps) * Dt;
+}
+int Steps(float seconds) {
+    return static_cast<int>(std::lround(seconds / Dt));
+}
 
 // A long straight road along +Z and one car at its start, facing along it.
 class StraightRoad : public ::testing::Test {

@@ -58,15 +58,15 @@ TEST_F(CameraRig, HighestPriorityIsLiveThroughTheGamesLadder) {
         int priority;
         const char* live;
     } steps[] = {
-        {nullptr, 0, "Player"},  {&zone, 15, "Zone"},    {&ability, 16, "Ability"},
-        {&ability, 0, "Zone"},   {&zone, 10, "Player"},  {&ability, 16, "Ability"},
-        {&zone, 15, "Ability"},  {&ability, 0, "Zone"},
+        {nullptr, 0, "Player"}, {&zone, 15, "Zone"},       {&ability, 16, "Ability"}, {&ability, 0, "Zone"},
+        {&zone, 10, "Player"},  {&ability, 16, "Ability"}, {&zone, 15, "Ability"},    {&ability, 0, "Zone"},
     };
     for (const Change& c : steps) {
-        if (c.camera) c.camera->SetPriority(c.priority);
+        if (c.camera)
+            c.camera->SetPriority(c.priority);
         Step();
-        EXPECT_EQ(Live(), c.live) << "after setting " << (c.camera ? c.camera->Object().Name() : "nothing") << " to "
-                                  << c.priority;
+        EXPECT_EQ(Live(), c.live) << "after setting " << (c.camera ? c.camera->Object().Name() : "nothing")
+                                  << " to " << c.priority;
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(CameraRig, EqualPrioritiesGoToTheMostRecentlyChangedOrEnabled) {
     a.SetPriority(10);  // the same value again is no change
     Step();
     EXPECT_EQ(Live(), "B");
-    a.priority = 11;    // a direct write of the field counts too
+    a.priority = 11;  // a direct write of the field counts too
     a.priority = 10;
     Step();
     EXPECT_EQ(Live(), "B") << "back to the value it had: no change was seen";

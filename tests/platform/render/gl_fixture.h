@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/render.h"
-#include "png_image.h"
 #include "platform/window.h"
+#include "png_image.h"
 
 namespace platform::testing {
 
@@ -48,9 +48,9 @@ inline ::testing::AssertionResult Near(Rgb actual, Rgb expected, int tolerance =
     if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
         std::abs(actual.b - expected.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << actual.r << ", " << actual.g << ", " << actual.b
-                                         << ") is not (" << expected.r << ", " << expected.g << ", " << expected.b
-                                         << ") within " << tolerance;
+    return ::testing::AssertionFailure()
+           << "pixel (" << actual.r << ", " << actual.g << ", " << actual.b << ") is not (" << expected.r
+           << ", " << expected.g << ", " << expected.b << ") within " << tolerance;
 }
 
 /// Output folder for the images the running test writes (kept for a look after the run): one folder
@@ -71,7 +71,8 @@ protected:
     void OpenWindow(WindowSettings settings) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         window_ = Window::Create(settings);
-        if (!window_) GTEST_SKIP() << "no GL context can be created here (see the log line above)";
+        if (!window_)
+            GTEST_SKIP() << "no GL context can be created here (see the log line above)";
         renderer_ = Renderer::Create(*window_);
         ASSERT_NE(renderer_, nullptr);
     }

@@ -25,7 +25,11 @@ TEST(Mesh, RefusesInconsistentData) {
     } cases[] = {
         {"partial triangle", [](MeshData& d) { d.indices.push_back(0); }, "whole number of triangles"},
         {"index past the end", [](MeshData& d) { d.indices[2] = 3; }, "points past"},
-        {"normals short", [](MeshData& d) { d.normals = {{0, 0, 1}}; }, "normals for"},
+        {"normals short",
+         [](MeshData& d) {
+             d.normals = {{0, 0, 1}};
+         },
+         "normals for"},
         {"colours long", [](MeshData& d) { d.colors.assign(4, Color::White()); }, "colours for"},
         {"not a number", [](MeshData& d) { d.positions[1].y = std::numeric_limits<float>::quiet_NaN(); },
          "not a finite number"},
@@ -77,10 +81,13 @@ TEST(Mesh, PrimitivesAreUnitSizedAndFaceOutward) {
         }
         int inward = 0;
         for (size_t t = 0; t < d.indices.size(); t += 3) {
-            Vector3 a = d.positions[d.indices[t]], b = d.positions[d.indices[t + 1]], cc = d.positions[d.indices[t + 2]];
+            Vector3 a = d.positions[d.indices[t]], b = d.positions[d.indices[t + 1]],
+                    cc = d.positions[d.indices[t + 2]];
             Vector3 wound = Vector3::Cross(b - a, cc - a);
-            if (Vector3::Dot(wound, (a + b + cc) / 3.0f - c.inside) <= 0) ++inward;
-            if (Vector3::Dot(wound, d.normals[d.indices[t]]) <= 0) ++inward;
+            if (Vector3::Dot(wound, (a + b + cc) / 3.0f - c.inside) <= 0)
+                ++inward;
+            if (Vector3::Dot(wound, d.normals[d.indices[t]]) <= 0)
+                ++inward;
         }
         EXPECT_EQ(inward, 0) << mesh->Name();
     }

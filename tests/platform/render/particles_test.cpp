@@ -29,9 +29,9 @@ TEST_F(Particles, EmitRateTimesTimeUpToTheMaximum) {
         float seconds;
         int expected;
     } cases[] = {
-        {10, 1000, 1.0f, 10},  {2, 1000, 1.0f, 2},    {2, 1000, 0.48f, 0},  // under one particle due
-        {2, 1000, 0.5f, 1},    {100, 30, 1.0f, 30},   {0, 1000, 1.0f, 0},
-        {50, 100, 1.0f, 50},   {7.5f, 1000, 2.0f, 15},
+        {10, 1000, 1.0f, 10}, {2, 1000, 1.0f, 2},     {2, 1000, 0.48f, 0},  // under one particle due
+        {2, 1000, 0.5f, 1},   {100, 30, 1.0f, 30},    {0, 1000, 1.0f, 0},
+        {50, 100, 1.0f, 50},  {7.5f, 1000, 2.0f, 15},
     };
     for (const Case& c : cases) {
         system_.Clear();
@@ -40,7 +40,8 @@ TEST_F(Particles, EmitRateTimesTimeUpToTheMaximum) {
         system_.emissionRate = c.rate;
         system_.maxParticles = c.max;
         Run(c.seconds);
-        EXPECT_EQ(system_.ParticleCount(), c.expected) << c.rate << "/s, max " << c.max << ", " << c.seconds << " s";
+        EXPECT_EQ(system_.ParticleCount(), c.expected)
+            << c.rate << "/s, max " << c.max << ", " << c.seconds << " s";
     }
 }
 

@@ -32,7 +32,8 @@ TEST(RenderRegistration, ComponentsAreNamedWithTheirFields) {
             EXPECT_NE(std::find(names.begin(), names.end(), f), names.end()) << c.type << "." << f;
     }
     const auto& kinds = registry::EnumNames(typeid(MeshKind));
-    EXPECT_NE(std::find_if(kinds.begin(), kinds.end(), [](const auto& k) { return k.first == "Wedge"; }), kinds.end());
+    EXPECT_NE(std::find_if(kinds.begin(), kinds.end(), [](const auto& k) { return k.first == "Wedge"; }),
+              kinds.end());
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ using testing::ToRgb;
 
 /// Pixel of a world point in a screenshot taken by `camera` (rows from the top).
 void PixelOf(const Camera& camera, Vector3 world, const Image& img, int& x, int& y) {
-    Vector3 v = camera.WorldToViewportPoint(world, static_cast<float>(img.width) / static_cast<float>(img.height));
+    Vector3 v =
+        camera.WorldToViewportPoint(world, static_cast<float>(img.width) / static_cast<float>(img.height));
     x = static_cast<int>(v.x * static_cast<float>(img.width));
     y = static_cast<int>((1.0f - v.y) * static_cast<float>(img.height));
 }
@@ -29,7 +30,8 @@ int CountNear(const Image& img, int x0, int y0, int x1, int y1, Rgb colour, int 
     int n = 0;
     for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
         for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x)
-            if (Near(img.At(x, y), colour, tolerance)) ++n;
+            if (Near(img.At(x, y), colour, tolerance))
+                ++n;
     return n;
 }
 
@@ -49,7 +51,8 @@ protected:
         s.height = 160;
         s.desktopGl = GetParam();
         OpenWindow(s);
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         camera_ = &scene_.CreateObject("Main Camera").AddComponent<Camera>();
         camera_->fieldOfView = 90;  // the top and bottom rows lie beyond the sky's 30-degree bands
         auto& box = scene_.CreateObject("Box").AddComponent<MeshRenderer>();
@@ -71,7 +74,8 @@ protected:
 };
 
 TEST_P(FirstScene, ShowsTheSkyBandsTheBoxAndTheLabel) {
-    if (!Font::Default()) GTEST_SKIP() << "DejaVuSans-Bold is not installed";
+    if (!Font::Default())
+        GTEST_SKIP() << "DejaVuSans-Bold is not installed";
     Image img = Shoot(scene_, GetParam() ? "first_scene_desktop_gl" : "first_scene");
     ASSERT_EQ(img.width, 90);
     ASSERT_EQ(img.height, 160);
@@ -181,7 +185,8 @@ TEST_F(RendererTest, DrawsIntoARenderTargetAndDumpsIt) {
     // The screen camera still drew the sky.
     std::string screen = (testing::OutputDir() / "render_target_screen.png").string();
     ASSERT_TRUE(renderer_->SaveScreenshot(screen));
-    EXPECT_TRUE(Near(Image::Load(screen).At(45, 80), ToRgb(Renderer::SkyMaterial().GetColor(sky::CenterColor))));
+    EXPECT_TRUE(
+        Near(Image::Load(screen).At(45, 80), ToRgb(Renderer::SkyMaterial().GetColor(sky::CenterColor))));
 }
 
 TEST_F(RendererTest, RefusesBadRenderTargetsAndUnwritablePaths) {
@@ -201,22 +206,26 @@ TEST_F(RendererTest, OverlayDrawsLastInPixelCoordinates) {
     box.GetTransform().SetPosition({0, 0, 3});  // fills the middle of the view
     box.material = Material::Silhouette();
     std::vector<int> order;
-    renderer_->AddOverlay([&](Overlay2D& o) {
-        order.push_back(2);
-        o.DrawRect(40, 70, 10, 20, Color(0, 0, 1));
-        o.DrawText("Hi", 45, 130, 24, Color::White(), TextAlign::Center);
-    }, 5);
-    auto first = renderer_->AddOverlay([&](Overlay2D& o) {
-        order.push_back(1);
-        o.DrawRect(0, 0, 20, 10, Color(1, 0, 0));
-        EXPECT_EQ(o.Width(), 90);
-        EXPECT_EQ(o.Height(), 160);
-    }, -1);
+    renderer_->AddOverlay(
+        [&](Overlay2D& o) {
+            order.push_back(2);
+            o.DrawRect(40, 70, 10, 20, Color(0, 0, 1));
+            o.DrawText("Hi", 45, 130, 24, Color::White(), TextAlign::Center);
+        },
+        5);
+    auto first = renderer_->AddOverlay(
+        [&](Overlay2D& o) {
+            order.push_back(1);
+            o.DrawRect(0, 0, 20, 10, Color(1, 0, 0));
+            EXPECT_EQ(o.Width(), 90);
+            EXPECT_EQ(o.Height(), 160);
+        },
+        -1);
     Image img = Shoot(scene, "overlay");
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
-    EXPECT_TRUE(Near(img.At(5, 5), {255, 0, 0}));      // top left corner, y down
-    EXPECT_TRUE(Near(img.At(45, 80), {0, 0, 255}));    // over the box
-    EXPECT_TRUE(Near(img.At(45, 100), {0, 0, 0}));     // the silhouette box below it
+    EXPECT_TRUE(Near(img.At(5, 5), {255, 0, 0}));    // top left corner, y down
+    EXPECT_TRUE(Near(img.At(45, 80), {0, 0, 255}));  // over the box
+    EXPECT_TRUE(Near(img.At(45, 100), {0, 0, 0}));   // the silhouette box below it
     if (Font::Default()) {
         const int left = CountNear(img, 20, 130, 45, 154, {255, 255, 255}, 30);
         const int right = CountNear(img, 45, 130, 70, 154, {255, 255, 255}, 30);
@@ -382,7 +391,8 @@ protected:
         const Color paints[] = {Color(0.2f, 0.5f, 0.95f), Color(0.95f, 0.8f, 0.1f), Color(0.7f, 0.3f, 0.9f),
                                 Color(0.1f, 0.8f, 0.7f)};
         for (int i = 0; i < 4; ++i)
-            Car(names[i], {(i % 2 ? 3.5f : -3.5f) + 12.0f * std::sin((16.0f + 7.0f * i) / 70.0f), 0, 16.0f + 7.0f * i},
+            Car(names[i],
+                {(i % 2 ? 3.5f : -3.5f) + 12.0f * std::sin((16.0f + 7.0f * i) / 70.0f), 0, 16.0f + 7.0f * i},
                 paints[i]);
 
         SceneObject& main = scene_.CreateObject("Main Camera");
@@ -418,7 +428,8 @@ TEST_F(RaceScene, StaysWithinTheDrawBudgetAtPhoneSize) {
 }
 
 TEST_F(RendererTest, LabelsTurnToTheCamera) {
-    if (!Font::Default()) GTEST_SKIP() << "DejaVuSans-Bold is not installed";
+    if (!Font::Default())
+        GTEST_SKIP() << "DejaVuSans-Bold is not installed";
     Scene scene;
     auto& camera = scene.CreateObject("Camera").AddComponent<Camera>();
     camera.GetTransform().SetEulerAngles({0, 90, 0});  // looking along +X
@@ -428,7 +439,9 @@ TEST_F(RendererTest, LabelsTurnToTheCamera) {
     label.size = 3;
     label.color = Color(1, 1, 0);
     label.outlineWidth = 0;
-    auto yellow = [&](const Image& img, int x0, int x1) { return CountNear(img, x0, 60, x1, 100, {255, 255, 0}, 40); };
+    auto yellow = [&](const Image& img, int x0, int x1) {
+        return CountNear(img, x0, 60, x1, 100, {255, 255, 0}, 40);
+    };
 
     Image facing = Shoot(scene, "label_facing");
     EXPECT_GT(yellow(facing, 33, 45), yellow(facing, 45, 57)) << "reads left to right, not mirrored";

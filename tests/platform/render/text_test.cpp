@@ -15,10 +15,12 @@ TEST(Utf8, DecodesCodePointsAndMarksMalformedBytes) {
     } cases[] = {
         {"Kai99", {'K', 'a', 'i', '9', '9'}},
         {"Lily\xC3\xA9", {'L', 'i', 'l', 'y', 0xE9}},
-        {"\xE2\x82\xAC" "5", {0x20AC, '5'}},
+        {"\xE2\x82\xAC"
+         "5",
+         {0x20AC, '5'}},
         {"\xF0\x9F\x8F\x8E", {0x1F3CE}},
-        {"a\xC3", {'a', 0xFFFD}},        // cut short
-        {"\x80z", {0xFFFD, 'z'}},        // a continuation byte on its own
+        {"a\xC3", {'a', 0xFFFD}},  // cut short
+        {"\x80z", {0xFFFD, 'z'}},  // a continuation byte on its own
         {"\xE2(\xA1", {0xFFFD, '(', 0xFFFD}},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.text), c.expected) << c.text;
@@ -36,7 +38,8 @@ class DefaultFont : public ::testing::Test {
 protected:
     void SetUp() override {
         font_ = Font::Default();
-        if (!font_) GTEST_SKIP() << "DejaVuSans-Bold is not installed";
+        if (!font_)
+            GTEST_SKIP() << "DejaVuSans-Bold is not installed";
     }
     std::shared_ptr<const Font> font_;
 };

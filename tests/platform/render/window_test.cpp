@@ -64,7 +64,8 @@ protected:
         s.width = 90;
         s.height = 160;
         window_ = Window::Create(s);
-        if (!window_) GTEST_SKIP() << "no window can be opened here (see the log line above)";
+        if (!window_)
+            GTEST_SKIP() << "no window can be opened here (see the log line above)";
         window_->PollEvents(input_);  // whatever the driver queued at start-up
     }
     void Feed(std::vector<SDL_Event> events) {
@@ -160,7 +161,8 @@ TEST(Window, NonsenseSizeOpensTheDefault) {
     WindowSettings s;
     s.width = -3;
     auto window = Window::Create(s);
-    if (!window) GTEST_SKIP() << "no window can be opened here";
+    if (!window)
+        GTEST_SKIP() << "no window can be opened here";
     EXPECT_EQ(window->Width(), 540);
     EXPECT_EQ(window->Height(), 960);
 }

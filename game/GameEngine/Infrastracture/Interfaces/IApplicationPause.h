@@ -6,7 +6,7 @@ namespace GameEngine::Infrastracture::Interfaces {
 
 /// Called by the bootstrap when the application is paused (true) or resumed (false).
 class IApplicationPause : public virtual IGameLoop {
-  public:
+public:
     virtual void OnApplicationPause(bool pause) = 0;
 };
 

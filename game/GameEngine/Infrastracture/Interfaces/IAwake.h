@@ -6,7 +6,7 @@ namespace GameEngine::Infrastracture::Interfaces {
 
 /// Called once by the bootstrap, on the main thread, right after every singleton is ready.
 class IAwake : public virtual IGameLoop {
-  public:
+public:
     virtual void Awake() = 0;
 };
 

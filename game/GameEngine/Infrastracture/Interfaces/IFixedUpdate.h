@@ -6,7 +6,7 @@ namespace GameEngine::Infrastracture::Interfaces {
 
 /// Called by the bootstrap on every fixed physics step (0.02 s), on the main thread.
 class IFixedUpdate : public virtual IGameLoop {
-  public:
+public:
     virtual void FixedUpdate() = 0;
 };
 

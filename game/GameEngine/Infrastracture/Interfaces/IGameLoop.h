@@ -6,7 +6,7 @@ namespace GameEngine::Infrastracture::Interfaces {
 /// interfaces derived from it, and the bootstrap calls it (see BaseInitManager). Inherited virtually,
 /// so a class implementing several loop interfaces is still one IGameLoop.
 class IGameLoop {
-  public:
+public:
     virtual ~IGameLoop() = default;
 };
 

@@ -7,7 +7,7 @@ namespace GameEngine::Infrastracture::Interfaces {
 /// The one-time initialisation hook (the name does not refer to text). Never called by the bootstrap: a
 /// singleton runs its own during creation.
 class IInited : public virtual IGameLoop {
-  public:
+public:
     virtual void UpdateText() = 0;
 };
 

@@ -6,7 +6,7 @@ namespace GameEngine::Infrastracture::Interfaces {
 
 /// Called by the bootstrap when the application quits.
 class IQuit : public virtual IGameLoop {
-  public:
+public:
     virtual void OnApplicationQuit() = 0;
 };
 

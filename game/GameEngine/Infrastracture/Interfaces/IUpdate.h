@@ -6,7 +6,7 @@ namespace GameEngine::Infrastracture::Interfaces {
 
 /// Called by the bootstrap on every rendered frame, on the main thread.
 class IUpdate : public virtual IGameLoop {
-  public:
+public:
     virtual void Update() = 0;
 };
 

@@ -4,10 +4,10 @@ namespace GameEngine::Infrastracture::Singletons {
 
 /// Base of a manager's settings record: fixed tuning values set in code when the manager creates it.
 class BaseSingletonSettingsData {
-  public:
+public:
     virtual ~BaseSingletonSettingsData() = default;
 
-  protected:
+protected:
     BaseSingletonSettingsData() = default;
 };
 

@@ -13,7 +13,7 @@ namespace GameEngine::Infrastracture::Singletons {
 /// (`class CameraController : public SceneSingleton<CameraController>`).
 template <class T>
 class SceneSingleton : public BehaviourExtended {
-  public:
+public:
     /// The cached instance if it is still alive; otherwise the first active T in the scene (with the
     /// error "Find more than one monosingleton with type " + short name when there are several);
     /// otherwise a new object named after T carrying a new T. Never absent.
@@ -45,10 +45,10 @@ class SceneSingleton : public BehaviourExtended {
         return GetInstance(engine->GetScene());
     }
 
-  protected:
+protected:
     SceneSingleton() = default;
 
-  private:
+private:
     static inline platform::Handle<T> _instance;
 };
 

@@ -17,7 +17,7 @@ namespace GameEngine::Infrastracture::Singletons {
 /// A singleton carries a Lifetime, so a Handle<T> to it reads as empty once it is destroyed. Destroying a
 /// registered singleton unregisters it silently. Main thread only.
 class Singleton : public virtual Interfaces::IInited {
-  public:
+public:
     ~Singleton() override;
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
@@ -36,7 +36,7 @@ class Singleton : public virtual Interfaces::IInited {
     std::string ShortName() const;
     const platform::Lifetime& GetLifetime() const { return _lifetime; }
 
-  protected:
+protected:
     Singleton() = default;
     /// Runs exactly once, when every singleton is registered: look partners up here. Does nothing by
     /// default.
@@ -44,7 +44,7 @@ class Singleton : public virtual Interfaces::IInited {
 
     bool isInited = false;
 
-  private:
+private:
     platform::Lifetime _lifetime;
 };
 

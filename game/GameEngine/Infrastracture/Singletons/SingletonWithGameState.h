@@ -17,7 +17,7 @@ namespace GameEngine::Infrastracture::Singletons {
 /// enumeration throws std::out_of_range. The listener stays for the singleton's life and is removed when
 /// it is destroyed.
 class SingletonWithGameState : public Singleton, protected Gameplay::GameStateHooks {
-  public:
+public:
     ~SingletonWithGameState() override;
 
     /// 1. gameManager = SingletonManager::Get<BaseGameManager>(); 2. listen to its gameState; 3. the hooks
@@ -25,7 +25,7 @@ class SingletonWithGameState : public Singleton, protected Gameplay::GameStateHo
     /// "already inited" line. Without a game manager (error line of Get) steps 2 and 3 are skipped.
     void UpdateText() override;
 
-  protected:
+protected:
     SingletonWithGameState() = default;
 
     /// The current value of gameManager->gameState; None without a game manager.
@@ -35,7 +35,7 @@ class SingletonWithGameState : public Singleton, protected Gameplay::GameStateHo
 
     platform::Handle<Gameplay::BaseGameManager> gameManager;
 
-  private:
+private:
     void OnGameStateChanged();
 };
 

@@ -7,7 +7,7 @@ namespace GameEngine::Infrastracture::Storages {
 /// Where a persistent value is kept between runs.
 template <class T>
 class IStorage {
-  public:
+public:
     virtual ~IStorage() = default;
     virtual void Save(const std::string& key, const T& value) = 0;
     /// The value stored under `key`, or `defaultValue` when there is none that fits T.

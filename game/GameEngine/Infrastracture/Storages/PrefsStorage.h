@@ -84,7 +84,7 @@ std::optional<T> FromText(const std::string& v) {
 /// since those are the fallbacks the readers pass to the store. Main thread only.
 template <class T>
 class PrefsStorage final : public IStorage<T> {
-  public:
+public:
     /// `store`: the store to use; nullptr uses the running engine's store at every call.
     explicit PrefsStorage(platform::KeyValueStore* store = nullptr) : _store(store) {}
 
@@ -145,7 +145,7 @@ class PrefsStorage final : public IStorage<T> {
     }
     using IStorage<T>::Load;
 
-  private:
+private:
     platform::KeyValueStore* _store;
 };
 

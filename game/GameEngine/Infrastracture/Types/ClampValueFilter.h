@@ -9,14 +9,14 @@ namespace GameEngine::Infrastracture::Types {
 /// Clamp's rule).
 template <class T>
 class ClampValueFilter final : public IValueFilter<T> {
-  public:
+public:
     ClampValueFilter(T minValue, T maxValue) : _minValue(minValue), _maxValue(maxValue) {}
 
     T CheckValue(T newValue) override {
         return Extensions::ComparableExtensions::Clamp(newValue, _minValue, _maxValue);
     }
 
-  private:
+private:
     const T _minValue;
     const T _maxValue;
 };

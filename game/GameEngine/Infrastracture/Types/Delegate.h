@@ -81,7 +81,7 @@ class Delegate;
 /// Copying and calling are safe from any thread; the bound object decides where calling it is valid.
 template <class R, class... Args>
 class Delegate<R(Args...)> {
-  public:
+public:
     Delegate() = default;
     Delegate(std::nullptr_t) {}
 
@@ -149,7 +149,7 @@ class Delegate<R(Args...)> {
     /// empty for free functions, callables and empty delegates.
     std::string TargetTypeName() const { return targetName_ ? targetName_() : std::string(); }
 
-  private:
+private:
     using Invoker = R (*)(const Delegate&, Args&&...);
 
     template <class Target, class M>

@@ -16,7 +16,7 @@ namespace GameEngine::Infrastracture::Types {
 /// call and reaches the caller of Invoke. Main thread only (not synchronised).
 template <class... Args>
 class Event {
-  public:
+public:
     using Listener = Delegate<void(Args...)>;
 
     /// Appends `listener`; the same listener may be added several times and is then called once per
@@ -75,7 +75,7 @@ class Event {
         return *this;
     }
 
-  private:
+private:
     // Copy on write: while an Invoke holds the list, a change makes a new list for later calls.
     std::vector<Listener>& Writable() {
         if (!listeners_)

@@ -6,7 +6,7 @@ namespace GameEngine::Infrastracture::Types {
 /// several values, so implementations keep no per-value state.
 template <class T>
 class IValueFilter {
-  public:
+public:
     virtual ~IValueFilter() = default;
     /// The value to store in place of `newValue`.
     virtual T CheckValue(T newValue) = 0;

@@ -15,7 +15,7 @@ namespace GameEngine::Infrastracture::Types {
 /// right after it. Main thread only.
 template <class T>
 class SaveableValue : public Value<T> {
-  public:
+public:
     using Storage = Storages::IStorage<T>;
 
     /// The underlying value starts at the default of T (which ResetValue and the first PrevValue refer
@@ -45,7 +45,7 @@ class SaveableValue : public Value<T> {
 
     const std::string& Key() const { return _key; }
 
-  private:
+private:
     void Init(std::string key, const T& defaultValue, std::unique_ptr<Storage> storage) {
         _storage = std::move(storage);
         _key = std::move(key);

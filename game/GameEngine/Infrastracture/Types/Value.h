@@ -92,7 +92,7 @@ std::string ValueText(const T& value) {
 /// Main thread only.
 template <class T>
 class Value {
-  public:
+public:
     using Callback = Delegate<void()>;
     using ValueCallback = Delegate<void(T)>;
     using Filter = IValueFilter<T>;
@@ -169,7 +169,7 @@ class Value {
     /// type name when it has none). Empty for an absent value.
     std::string ToString() const { return detail::ValueText(_value); }
 
-  private:
+private:
     template <class C, class M>
     static auto ListenerFor(C* object, M method) {
         if constexpr (std::is_invocable_v<M, C*>)

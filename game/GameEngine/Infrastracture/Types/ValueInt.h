@@ -15,7 +15,7 @@ namespace GameEngine::Infrastracture::Types {
 /// truncates toward zero and a divisor of 0 gives 0. Comparisons read the current values; there are
 /// no >= and <=, and the conversions to int and float are explicit so that none is made up through them.
 class ValueInt final : public Value<int32_t> {
-  public:
+public:
     explicit ValueInt(int32_t initialValue = 0, std::shared_ptr<Filter> filter = nullptr)
         : Value<int32_t>(initialValue, std::move(filter)) {}
 

@@ -16,7 +16,7 @@ using GameEngine::Gameplay::BaseInitManager;
 using Singletons::SingletonManager;
 
 class Bootstrap : public CleanFramework {
-  protected:
+protected:
     // A bootstrap creating three probes, on a scene of its own.
     TestBootstrap& AddBootstrap(const std::string& name = "Bootstrap") {
         return scene.CreateObject(name).AddComponent<TestBootstrap>([this](TestBootstrap& b) {
@@ -95,12 +95,13 @@ TEST_F(Bootstrap, EachPassSeesTheRegistryAsItIsWhenThePassStarts) {
     scene.DispatchFrame();
     scene.DispatchPhysicsStep();
 
-    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"a.Update", "c.Update", "late.Update", "a.FixedUpdate",
-                                                        "c.FixedUpdate", "late.FixedUpdate"}));
+    EXPECT_EQ(journal.Take(),
+              (std::vector<std::string>{"a.Update", "c.Update", "late.Update", "a.FixedUpdate",
+                                        "c.FixedUpdate", "late.FixedUpdate"}));
 }
 
 class ThrowingProbe : public LoopProbe {
-  public:
+public:
     using LoopProbe::LoopProbe;
     void Update() override { throw std::runtime_error("update failed"); }
 };
@@ -160,7 +161,8 @@ bool InOrder(const std::vector<std::string>& names, const std::vector<std::strin
     size_t at = 0;
     for (const std::string& name : names) {
         while (at < order.size() && order[at] != name) ++at;
-        if (at == order.size()) return false;
+        if (at == order.size())
+            return false;
         ++at;
     }
     return true;
@@ -170,11 +172,11 @@ TEST_F(Bootstrap, TheGamesSceneCreatesItsSingletonsInTheirOrder) {
     HeadlessEngine engine;
     ASSERT_TRUE(engine.Get().LoadScene("Scenes/Main"));
 
-    const std::vector<std::string> order{"GameManager",        "InGameTimersManager", "MainThreadManager",
-                                         "InputManager",       "ScoreManager",        "ProgressManager",
-                                         "UIManager",          "LevelManager",        "UltimateAbilityManager",
-                                         "NickNamesManager",   "SkyBoxManager",       "VibrationsManager",
-                                         "GarageManager",      "MoneyManager",        "AnalyticsManager",
+    const std::vector<std::string> order{"GameManager",      "InGameTimersManager", "MainThreadManager",
+                                         "InputManager",     "ScoreManager",        "ProgressManager",
+                                         "UIManager",        "LevelManager",        "UltimateAbilityManager",
+                                         "NickNamesManager", "SkyBoxManager",       "VibrationsManager",
+                                         "GarageManager",    "MoneyManager",        "AnalyticsManager",
                                          "AdsManager"};
     auto all = NamesOf(SingletonManager::GetSingletons<Singletons::Singleton>());
     ASSERT_GE(all.size(), 3u);
@@ -182,8 +184,10 @@ TEST_F(Bootstrap, TheGamesSceneCreatesItsSingletonsInTheirOrder) {
               (std::vector<std::string>{"GameManager", "InGameTimersManager", "MainThreadManager"}));
     EXPECT_TRUE(InOrder(all, order)) << ::testing::PrintToString(all);
 
-    EXPECT_EQ(dynamic_cast<Singletons::Singleton*>(SingletonManager::Get<GameEngine::Gameplay::BaseGameManager>())->ShortName(),
-              "GameManager");
+    EXPECT_EQ(
+        dynamic_cast<Singletons::Singleton*>(SingletonManager::Get<GameEngine::Gameplay::BaseGameManager>())
+            ->ShortName(),
+        "GameManager");
     EXPECT_EQ(dynamic_cast<Singletons::Singleton*>(SingletonManager::Get<Interfaces::IUpdate>())->ShortName(),
               "MainThreadManager");
     auto fixed = NamesOf(SingletonManager::GetSingletons<Interfaces::IFixedUpdate>());

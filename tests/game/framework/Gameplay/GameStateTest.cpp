@@ -4,9 +4,9 @@
 
 #include "../FrameworkFixtures.h"
 #include "../Probes.h"
+#include "GameEngine/Gameplay/BaseGameManager.h"
 #include "GameEngine/Infrastracture/Singletons/SceneSingleton.h"
 #include "MainThreadManager.h"
-#include "GameEngine/Gameplay/BaseGameManager.h"
 
 namespace framework_test {
 namespace {
@@ -17,7 +17,7 @@ using Entries = std::vector<std::string>;
 class GameManagerProbe : public GameEngine::Gameplay::BaseGameManager {};
 
 class GameState : public CleanFramework {
-  protected:
+protected:
     StateBehaviourProbe& AddBehaviour(const std::string& name) {
         auto& b = engine.Scene().CreateObject(name).AddComponent<StateBehaviourProbe>();
         b.journal = &journal;

@@ -14,7 +14,7 @@ using GameEngine::Gameplay::InGameTimersManager;
 // The manager on a virtual clock of its own, ticked the way the bootstrap ticks it: one physics step of
 // 0.02 s at a time.
 class InGameTimers : public ::testing::Test {
-  protected:
+protected:
     static constexpr double Step = 0.02;
 
     void Steps(int count) {

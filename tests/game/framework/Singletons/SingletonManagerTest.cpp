@@ -20,7 +20,7 @@ class SecondProbe : public FirstProbe {
 };
 
 class SingletonRegistry : public CleanFramework {
-  protected:
+protected:
     Journal journal;
 };
 

@@ -20,7 +20,7 @@ using GameEngine::Infrastracture::Storages::PrefsStorage;
 
 // A store in a folder of its own that can be closed and opened again, as across a restart of the game.
 class PersistentValue : public ::testing::Test {
-  protected:
+protected:
     PersistentValue() { Restart(); }
 
     void Restart() {

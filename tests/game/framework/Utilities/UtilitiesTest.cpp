@@ -113,7 +113,7 @@ TEST(RandomExtensions, DrawWithinTheirRanges) {
 
 // Templates in an assets folder of the test's own.
 class ResourceHelpers : public CleanFramework {
-  protected:
+protected:
     ResourceHelpers() {
         std::filesystem::create_directories(std::filesystem::path(assets.Path()) /
                                             "Resources/Modules/UIModules/StartWindow");
