@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds and runs the whole test suite: the default build with every test,
-# then the threading tests again under ThreadSanitizer.
+# Sets up the machine, checks formatting and layering, builds and runs the whole test suite: the default
+# build with every test, then the threading tests again under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/check.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake --preset default >/dev/null
