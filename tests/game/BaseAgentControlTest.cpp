@@ -1,50 +1,12 @@
-// The race agents: checkpoints, the one-second reset, hold-to-drive and the car model.
+// What every race agent does: checkpoints, the one-second reset and the share of the track covered.
 #include <gtest/gtest.h>
 
+#include "AgentsFixture.h"
 #include "Route/WaypointCircuit.h"
-#include "RulesFixture.h"
 #include "StopAreaCollider.h"
-#include "platform/log.h"
-#include "platform/resources.h"
 
 namespace rules_test {
 namespace {
-
-using platform::Quaternion;
-using platform::Vector3;
-
-class Agents : public RulesTest {
-protected:
-    void SetUp() override {
-        Boot();
-        player = &AddPlayer();
-        rival = &AddRival(0);
-        RunUntilIdle();
-        Game().StartGame();
-        Frames(2);
-    }
-
-    /// Runs frames while `agent` waits for its reset; the number of frames that took.
-    int FramesUntilPutBack(const BaseAgentControl& agent) {
-        int frames = 0;
-        while (agent.WaitingReset() && frames < 200) {
-            Frames(1);
-            ++frames;
-        }
-        return frames;
-    }
-    void Press(bool held) { engine->GetInput().SetAxisSource("Jump", "test", held ? 1.0f : 0.0f); }
-
-    Gameplay::PlayerControl* player = nullptr;
-    EnemyControl* rival = nullptr;
-};
-
-bool Near(Vector3 a, Vector3 b) {
-    return Vector3::Distance(a, b) < 1e-3f;
-}
-bool Near(Quaternion a, Quaternion b) {
-    return Quaternion::Angle(a, b) < 0.05f;
-}
 
 TEST_F(Agents, AStopAreaRecordsItsCheckpointAtHeightOneAndTwoHitsWithinASecondPutTheCarBackOnce) {
     AddZone<StopAreaCollider>("StopArea", {30, 4.2f, 40}, {10, 10, 4});
@@ -97,93 +59,6 @@ TEST_F(Agents, AResetOvertakenByARestartDoesNotMoveTheCarAgain) {
     player->GetTransform().SetPosition({0, 0.5f, 40});  // the new race is under way
     Seconds(1.0f);
     EXPECT_TRUE(Near(player->GetTransform().Position(), {0, 0.5f, 40}));
-}
-
-TEST_F(Agents, ALevelWithTooFewRivalSpawnPointsIsReportedAndKeepsTheExtraRivalsOut) {
-    platform::log::Capture log;
-    platform::TemplateRef templ = engine->Resources().LoadTemplate("Prefabs/Broken/ShortLevel");
-    Level* level = platform::Instantiate(templ, Scene()).GetComponent<Level>();
-    ASSERT_NE(level, nullptr);
-    EXPECT_EQ(log.CountContaining("has 3 rivals but only 1 usable enemySpawnPoints"), 1);
-    EnemyControl& second = AddRival(1);
-    rival->UpdateEnemyWithLevel(*level);
-    second.UpdateEnemyWithLevel(*level);
-    EXPECT_TRUE(rival->Object().ActiveSelf());
-    EXPECT_FALSE(second.Object().ActiveSelf());
-}
-
-TEST_F(Agents, ARivalDrivesOneSecondAfterTheStartAndOneSecondAfterBeingPutBack) {
-    Seconds(1.1f);
-    ASSERT_TRUE(Driving(*rival));
-
-    Game().ResetAgent(*rival);
-    EXPECT_FALSE(Driving(*rival));
-    FramesUntilPutBack(*rival);
-    EXPECT_TRUE(Near(rival->GetTransform().Position(), rival->StartPosition()));
-    EXPECT_FALSE(Driving(*rival));
-    Seconds(0.8f);
-    EXPECT_FALSE(Driving(*rival));
-    Seconds(0.3f);
-    EXPECT_TRUE(Driving(*rival));
-
-    // A win stops the rivals, and a start still pending from a reset does not wake them up.
-    Game().ResetAgent(*rival);
-    FramesUntilPutBack(*rival);
-    Game().WinLevel();
-    Seconds(1.5f);
-    EXPECT_FALSE(Driving(*rival));
-}
-
-TEST_F(Agents, ThePlayerDrivesWhileHoldingAndAPressDuringAResetIsNotReplayed) {
-    Press(true);
-    Frames(1);
-    EXPECT_TRUE(Driving(*player));
-    Press(false);
-    Frames(1);
-    EXPECT_FALSE(Driving(*player));
-
-    Game().ResetAgent(*player);
-    Frames(5);
-    Press(true);  // reported while waiting for the reset: ignored
-    Frames(1);
-    EXPECT_FALSE(Driving(*player));
-    FramesUntilPutBack(*player);
-    Frames(5);
-    EXPECT_FALSE(Driving(*player)) << "the held finger must be lifted and pressed again";
-
-    Press(false);
-    Frames(1);
-    Press(true);
-    Frames(1);
-    EXPECT_TRUE(Driving(*player));
-}
-
-TEST_F(Agents, InputOutsideARaceDoesNotDrive) {
-    Game().GameOver();
-    Press(true);
-    Frames(1);
-    EXPECT_FALSE(Driving(*player));
-}
-
-TEST_F(Agents, ChangingTheCarReplacesTheModelAtTheCarsOrigin) {
-    platform::SceneObject* first = player->currentCarObject.Get();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Name(), "Model0(Clone)");
-
-    Manager<Managers::GarageManager>().SetCar(3);
-    EXPECT_TRUE(first->IsDestroyRequested()) << "the old model goes before the new one comes";
-    platform::SceneObject* model = player->currentCarObject.Get();
-    ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->Name(), "Model3(Clone)");
-    EXPECT_EQ(model->GetTransform().Parent(), &player->GetTransform());
-    EXPECT_TRUE(Near(model->GetTransform().LocalPosition(), Vector3::Zero()));
-
-    Frames(1);
-    int models = 0;
-    for (const platform::Transform* child : player->GetTransform().Children())
-        if (child->Object().Name().starts_with("Model"))
-            ++models;
-    EXPECT_EQ(models, 1);
 }
 
 TEST_F(Agents, TrackProgressIsTheShareOfTheFirstCircuitAndPassesOneAfterALap) {

@@ -13,7 +13,7 @@
 #include "platform/physics.h"
 #include "platform/resources.h"
 #include "platform/vehicle.h"
-#include "route_test_support.h"
+#include "route_fixture.h"
 
 namespace {
 

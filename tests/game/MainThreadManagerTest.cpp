@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "FrameworkFixtures.h"
 #include "MainThreadManager.h"
+#include "framework_fixture.h"
 #include "platform/log.h"
 
 namespace framework_test {

@@ -14,7 +14,7 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/resources.h"
-#include "route_test_support.h"
+#include "route_fixture.h"
 
 namespace {
 

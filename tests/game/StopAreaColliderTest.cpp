@@ -1,8 +1,5 @@
-// A rival put back at a stop area after a hit always gets through. The obstacle is paused in the phase
-// of the hit, so the rival is held there until the pass area reports the road clear, and drives off
-// from a standstill at the stop area's centre; it must be past the obstacle before the deadly part
-// comes back into its lane. Were it hit instead, it would be put back, held and released in the same
-// phase again and again: a race that never ends once every car still racing is caught like that.
+// Stop areas: the rivals they hold until the pass area reports the road clear, in a small scene and on
+// every shipped level.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,14 +9,89 @@
 
 #include "DeathCollider.h"
 #include "Obstacle.h"
+#include "PassArea.h"
 #include "Route/CarAIControl.h"
 #include "Route/WaypointCircuit.h"
 #include "Route/WaypointProgressTracker.h"
 #include "StopAreaCollider.h"
+#include "ZonesFixture.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/resources.h"
-#include "route_test_support.h"
+#include "route_fixture.h"
+
+namespace rules_test {
+namespace {
+
+TEST_F(Zones, AStopAreaHoldsARivalUntilThePassAreaReportsTheRoadClearAndNeverHoldsThePlayer) {
+    Obstacle& obstacle = Scene().CreateObject("Wall").AddComponent<Obstacle>();
+    AddZone<PassArea>(
+        "PassArea", {50, 0, 30}, {4, 4, 4}, [&](PassArea& a) { a.obstacle = &obstacle; }, 11);
+    StopAreaCollider& stop = AddZone<StopAreaCollider>("StopArea", {0, 0, 30}, {14, 4, 4},
+                                                       [&](StopAreaCollider& s) { s.obstacle = &obstacle; });
+    // The wall's moving part, standing on the road (outside its pass area) for now.
+    platform::SceneObject& part = Scene().CreateObject("WallPart");
+    part.SetLayer(10);
+    part.GetTransform().SetPosition({50, 0, 0});
+    part.AddComponent<platform::BoxCollider>().size = {2, 2, 2};
+
+    Game().StartGame();
+    Seconds(1.1f);
+    ASSERT_TRUE(Driving(*rival));
+    player->carAiControl->driving = true;
+
+    Hit(*rival, {-3, 0.5f, 30});
+    Hit(*player, {3, 0.5f, 30});
+    EXPECT_FALSE(Driving(*rival)) << "held while the wall blocks the road";
+    EXPECT_TRUE(Driving(*player)) << "the player decides when to pass";
+    EXPECT_FLOAT_EQ(rival->LastCheckPointPosition().y, 1.0f);
+    EXPECT_FLOAT_EQ(player->LastCheckPointPosition().z, 30.0f);
+
+    part.GetTransform().SetPosition({50, 0, 30});  // the wall slides into its resting place
+    Frames(1);
+    EXPECT_TRUE(obstacle.canBePassed.Get());
+    EXPECT_TRUE(Driving(*rival)) << "released in the step the road became clear";
+    EXPECT_TRUE(stop.WaitedToPassEnemies().empty());
+
+    // Entering while the road is clear: a checkpoint, and no stop.
+    rival->GetTransform().SetPosition({-3, 0.5f, 80});
+    Frames(1);
+    Hit(*rival, {-3, 0.5f, 30});
+    EXPECT_TRUE(Driving(*rival));
+    EXPECT_TRUE(stop.WaitedToPassEnemies().empty());
+}
+
+TEST_F(Zones, ARivalPutBackInsideAStopAreaWaitsForTheRoadRatherThanItsRestartDelay) {
+    Obstacle& obstacle = Scene().CreateObject("Gate").AddComponent<Obstacle>();
+    AddZone<StopAreaCollider>("StopArea", {0, 0, 30}, {14, 4, 4},
+                              [&](StopAreaCollider& s) { s.obstacle = &obstacle; });
+    Game().StartGame();
+    Seconds(1.1f);
+    Hit(*rival, {-3, 0.5f, 30});  // checkpoint, and held: the gate is closed
+    ASSERT_FALSE(Driving(*rival));
+
+    // Released too early by someone else, it drives on and dies at the gate.
+    rival->carAiControl->driving = true;
+    rival->GetTransform().SetPosition({-3, 0.5f, 60});
+    Frames(1);
+    Game().ResetAgent(*rival);
+    Seconds(1.1f);
+    ASSERT_FALSE(rival->WaitingReset());
+    ASSERT_FLOAT_EQ(rival->GetTransform().Position().z, 30);
+    Seconds(1.5f);
+    EXPECT_FALSE(Driving(*rival)) << "back in the stop area, it waits for the gate";
+    obstacle.canBePassed.Set(true);
+    EXPECT_TRUE(Driving(*rival));
+}
+
+}  // namespace
+}  // namespace rules_test
+
+// A rival put back at a stop area after a hit always gets through. The obstacle is paused in the phase
+// of the hit, so the rival is held there until the pass area reports the road clear, and drives off
+// from a standstill at the stop area's centre; it must be past the obstacle before the deadly part
+// comes back into its lane. Were it hit instead, it would be put back, held and released in the same
+// phase again and again: a race that never ends once every car still racing is caught like that.
 
 namespace {
 

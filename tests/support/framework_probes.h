@@ -146,6 +146,11 @@ public:
     T& Create(Args&&... args) {
         return CreateSingleton<T>(std::forward<Args>(args)...);
     }
+    template <class... T, class... Without>
+    void CreateAll(GameEngine::Gameplay::SingletonList<T...> list,
+                   GameEngine::Gameplay::SingletonList<Without...> without = {}) {
+        CreateSingletons(list, without);
+    }
 
 protected:
     void InitSingletons() override {

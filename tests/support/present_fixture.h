@@ -61,7 +61,7 @@ protected:
     /// A headless engine on the test content, with the bootstrap: every manager exists and is ready.
     void Boot() {
         StartEngine("present", 5);
-        Scene().CreateObject("Bootstrap").AddComponent<gametest::RaceBootstrap<true>>();
+        Scene().CreateObject("Bootstrap").AddComponent<gametest::RaceBootstrap<>>();
     }
     double GameTime() { return engine->GetTime().GameTime(); }
 

@@ -58,7 +58,7 @@ protected:
     /// A running engine with the bootstrap: every manager exists and is ready.
     void Boot(const std::filesystem::path& dataDir = {}) {
         StartEngine(dataDir);
-        Scene().CreateObject("Bootstrap").AddComponent<gametest::RaceBootstrap<false>>();
+        Scene().CreateObject("Bootstrap").AddComponent<gametest::RaceBootstrap<Managers::SkyBoxManager>>();
     }
 
     Managers::LevelManager& Levels() { return Manager<Managers::LevelManager>(); }

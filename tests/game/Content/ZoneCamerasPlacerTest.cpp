@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "Content/ZoneCamerasPlacer.h"
-#include "PresentFixture.h"
 #include "Route/WaypointCircuit.h"
 #include "VirtualCameraCollider.h"
+#include "present_fixture.h"
 
 namespace present_test {
 namespace {

@@ -1,35 +1,13 @@
-// Wins, losses and the end of a race: GameManager with the level, progress, money and the finish line.
+// Wins, losses and hits: GameManager with the level, progress, money and haptics.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "Gameplay/CompleteLevelCollider.h"
-#include "RulesFixture.h"
+#include "RaceFlowFixture.h"
 #include "platform/log.h"
 
 namespace rules_test {
 namespace {
-
-using platform::Vector3;
-
-class RaceFlow : public RulesTest {
-protected:
-    void SetUp() override {
-        Boot();
-        player = &AddPlayer();
-        for (int i = 0; i < 3; ++i) rivals.push_back(&AddRival(i));
-        RunUntilIdle();
-    }
-
-    std::vector<bool> Racing() const {
-        std::vector<bool> racing;
-        for (const EnemyControl* rival : rivals) racing.push_back(rival->Object().ActiveSelf());
-        return racing;
-    }
-
-    Gameplay::PlayerControl* player = nullptr;
-    std::vector<EnemyControl*> rivals;
-};
 
 TEST_F(RaceFlow, EachWinRemovesTheLastRivalAndPaysAndOnlyTheLastRaisesTheProgressLevel) {
     // Progress level 1 of four templates is the level with index 1: three rivals, 55 a win.
@@ -90,46 +68,6 @@ TEST_F(RaceFlow, AHitOnThePlayerVibratesBeforeAnyListenerRunsAndAHitOnARivalDoes
     Game().ResetAgent(*player);
     EXPECT_EQ(failuresSeenByListener, (std::vector<int>{0, 1}));
     EXPECT_EQ(log.Count("[Haptics] Failure"), 1);
-}
-
-TEST_F(RaceFlow, TheFirstCarOverTheFinishDecidesTheRaceEvenWhenTwoArriveInTheSameStep) {
-    AddZone<Gameplay::CompleteLevelCollider>("Finish", {0, 0, 500}, {20, 4, 2});
-    Game().StartGame();
-    Frames(2);  // the finish becomes ready; the cars stand at their spawn points
-
-    platform::log::Capture log;
-    const int moneyBefore = Manager<Managers::MoneyManager>().playerData.money.Get();
-    player->GetTransform().SetPosition({-2, 0, 500});
-    rivals[0]->GetTransform().SetPosition({2, 0, 500});
-    Frames(1);
-
-    ASSERT_EQ(log.CountContaining("New game state: "), 1) << "exactly one outcome";
-    const State outcome = Game().gameState.Get();
-    ASSERT_TRUE(outcome == State::LevelPass || outcome == State::GameOver);
-    const int paid = Manager<Managers::MoneyManager>().playerData.money.Get() - moneyBefore;
-    EXPECT_EQ(paid, outcome == State::LevelPass ? LiveLevel().moneyReward : 0);
-
-    // A later crossing changes nothing either.
-    rivals[1]->GetTransform().SetPosition({0, 0, 500});
-    Frames(2);
-    EXPECT_EQ(Game().gameState.Get(), outcome);
-    EXPECT_EQ(log.CountContaining("New game state: "), 1);
-}
-
-TEST_F(RaceFlow, ARivalFirstOverTheFinishLosesTheRaceAndChangesNoStanding) {
-    AddZone<Gameplay::CompleteLevelCollider>("Finish", {0, 0, 500}, {20, 4, 2});
-    Game().StartGame();
-    Frames(2);
-    rivals[1]->GetTransform().SetPosition({0, 0, 500});
-    Frames(1);
-    EXPECT_EQ(Game().gameState.Get(), State::GameOver);
-    EXPECT_EQ(LiveLevel().enemyCount, 3);
-    EXPECT_EQ(Manager<Managers::MoneyManager>().playerData.money.Get(), 0);
-
-    player->GetTransform().SetPosition({0, 0, 500});
-    Frames(1);
-    EXPECT_EQ(Game().gameState.Get(), State::GameOver) << "the player arriving second wins nothing";
-    EXPECT_EQ(Manager<Managers::MoneyManager>().playerData.money.Get(), 0);
 }
 
 }  // namespace

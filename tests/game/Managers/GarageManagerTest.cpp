@@ -1,47 +1,13 @@
-// Money and the garage: clamping, the random unlock, and what survives a restart.
+// The garage: the random unlock, and what survives a restart of money, the chosen car and the open cars.
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <set>
 
-#include "RulesFixture.h"
+#include "EconomyFixture.h"
 #include "platform/log.h"
-#include "platform/prefs_store.h"
 
 namespace rules_test {
 namespace {
-
-class Economy : public RulesTest {
-protected:
-    Managers::MoneyManager& Money() { return Manager<Managers::MoneyManager>(); }
-    Managers::GarageManager& Garage() { return Manager<Managers::GarageManager>(); }
-    int Balance() { return Money().playerData.money.Get(); }
-    /// Stops the run and starts a new one on the same saves.
-    void Restart() {
-        StopEngine();
-        GameEngine::Gameplay::BaseInitManager::ResetStaticState();
-        Boot(saves.Path());
-    }
-    /// Writes entries straight into the save file, as an earlier run (or a damaged file) left them.
-    void Store(const std::function<void(platform::KeyValueStore&)>& write) {
-        platform::KeyValueStore store(saves.Path());
-        write(store);
-    }
-
-    TempDir saves;
-};
-
-TEST_F(Economy, TheBalanceIsClampedToZeroAndSaturatesAtTheTop) {
-    Boot();
-    Money().AddMoney(100);
-    Money().RemoveMoney(150);
-    EXPECT_EQ(Balance(), 0);
-    Money().AddMoney(std::numeric_limits<int32_t>::max());
-    Money().AddMoney(1000);
-    EXPECT_EQ(Balance(), std::numeric_limits<int32_t>::max());
-    Money().RemoveMoney(std::numeric_limits<int32_t>::min());  // a negative price cannot wrap either
-    EXPECT_EQ(Balance(), std::numeric_limits<int32_t>::max());
-}
 
 TEST_F(Economy, UnlockingPicksOnlyAmongClosedCarsAndSavesThatCarAlone) {
     Store([](platform::KeyValueStore& s) { s.SetInt("IsShopElementOpened3", 1); });

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "RulesFixture.h"
+#include "rules_fixture.h"
 
 namespace rules_test {
 namespace {

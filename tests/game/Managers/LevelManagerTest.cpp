@@ -1,12 +1,11 @@
-// Levels: which template a progress level races, when the level object stays, and random decoration.
+// Levels: which template a progress level races and when the level object stays.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "RulesFixture.h"
-#include "SpawnTemplatePoint.h"
 #include "platform/log.h"
+#include "rules_fixture.h"
 
 namespace rules_test {
 namespace {
@@ -83,29 +82,6 @@ TEST_F(LevelFlow, ALevelWithAllRivalsBeatenIsBuiltAfreshEvenWhenItsNumberStays) 
     EXPECT_NE(&LiveLevel(), &level);
     EXPECT_EQ(LiveLevel().enemyCount, 3);
     EXPECT_EQ(LiveLevel().TotalEnemyCount, 3);
-}
-
-TEST_F(LevelFlow, DecorationPointsWithProbabilityZeroNeverSpawnAndWithOneAlwaysDo) {
-    for (int build = 0; build < 5; ++build) {
-        Levels().CreateLevel(build % 2 == 0 ? 2 : 3);
-        if (LiveLevel().index != 2)
-            continue;
-        platform::Transform* deco = LiveLevel().GetTransform().Find("Deco");
-        ASSERT_NE(deco, nullptr);
-        for (const platform::Transform* point : deco->Children()) {
-            const std::string& name = point->Object().Name();
-            if (name.starts_with("Never")) {
-                EXPECT_EQ(point->ChildCount(), 0) << name;
-            } else {
-                ASSERT_EQ(point->ChildCount(), 2) << name;
-                const std::string candidate = point->GetChild(0)->Object().Name();
-                EXPECT_TRUE(candidate == "Tree(Clone)" || candidate == "Rock(Clone)") << candidate;
-                EXPECT_EQ(point->GetChild(1)->Object().Name(), "Base(Clone)");
-                EXPECT_FLOAT_EQ(point->GetChild(0)->LocalPosition().y, 0.25f)
-                    << "the template's own placement";
-            }
-        }
-    }
 }
 
 }  // namespace

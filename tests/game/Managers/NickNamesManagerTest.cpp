@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "RulesFixture.h"
 #include "platform/log.h"
 #include "platform/text.h"
+#include "rules_fixture.h"
 
 namespace rules_test {
 namespace {

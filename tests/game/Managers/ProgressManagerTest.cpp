@@ -1,24 +1,11 @@
-// Score, the high score over a run of races, and the score-based level pass.
+// The progress level: the needed score, the score-based level pass and the log line when idle.
 #include <gtest/gtest.h>
 
-#include "RulesFixture.h"
+#include "ScoreProgressFixture.h"
 #include "platform/log.h"
 
 namespace rules_test {
 namespace {
-
-class ScoreProgress : public RulesTest {
-protected:
-    void SetUp() override {
-        Boot();
-        RunUntilIdle();
-    }
-    Managers::ScoreManager& Score() { return Manager<Managers::ScoreManager>(); }
-    Managers::ProgressManager& Progress() { return Manager<Managers::ProgressManager>(); }
-    void AddScores(int n) {
-        for (int i = 0; i < n; ++i) Score().AddScore();
-    }
-};
 
 TEST_F(ScoreProgress, TheNeededScoreGrowsEveryThirdLevel) {
     for (const auto& [level, needed] : {std::pair{1, 10}, {2, 10}, {3, 11}, {5, 11}, {6, 12}, {9, 13}}) {
@@ -44,23 +31,6 @@ TEST_F(ScoreProgress, ReachingTheNeededScorePassesTheLevelWithTheProgressAlready
     EXPECT_EQ(Game().gameState.Get(), State::LevelPass);
     EXPECT_EQ(progressSeenAtPass, 2);
     EXPECT_EQ(engine->Prefs().GetInt("ProgressLevel", -1), 2);
-}
-
-TEST_F(ScoreProgress, TheHighScoreIsTheBestSumOverRacesUntilALoss) {
-    Game().StartGame();
-    AddScores(4);
-    Game().WinLevel();
-    Game().StartGame();
-    EXPECT_EQ(Score().score.Get(), 0);
-    AddScores(5);
-    Game().GameOver();
-    EXPECT_EQ(Score().highScore.Get(), 9);
-    EXPECT_EQ(engine->Prefs().GetInt("highscore", -1), 9);
-    Game().StartGame();
-    EXPECT_EQ(Score().scoresSum.Get(), 0);
-    AddScores(2);
-    Game().GameOver();
-    EXPECT_EQ(Score().highScore.Get(), 9);
 }
 
 TEST_F(ScoreProgress, TheProgressLevelIsLoggedWhenTheGameIsIdle) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "PresentFixture.h"
+#include "present_fixture.h"
 
 namespace present_test {
 namespace {

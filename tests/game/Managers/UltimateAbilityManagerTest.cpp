@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "RulesFixture.h"
 #include "platform/log.h"
+#include "rules_fixture.h"
 
 namespace rules_test {
 namespace {

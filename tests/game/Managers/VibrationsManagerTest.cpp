@@ -1,8 +1,8 @@
 // Haptics: every call plays one pattern, with no rate limit.
 #include <gtest/gtest.h>
 
-#include "RulesFixture.h"
 #include "platform/log.h"
+#include "rules_fixture.h"
 
 namespace rules_test {
 namespace {

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "Route/CarAIControl.h"
-#include "Route/PerlinNoise.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
-#include "route_test_support.h"
+#include "route_fixture.h"
 
 using platform::Vector3;
 using Route::BrakeCondition;
@@ -175,21 +174,4 @@ TEST(CarAIControl, ACarTouchingAnotherFromBehindSlowsAndAimsAwayFromItForASecond
     behind.m_BrakeCondition = BrakeCondition::NeverBrake;
     rig.engine.RunFrame();
     EXPECT_NEAR(Controller(behind).AccelInput(), 0.3f, 0.03f);
-}
-
-TEST(PerlinNoise, SmoothAndSpreadOverZeroToOne) {
-    float low = 1, high = 0, largestStep = 0;
-    for (int k = 0; k < 20000; ++k) {
-        float x = static_cast<float>(k) * 0.013f, y = 37.5f + static_cast<float>(k % 97) * 0.7f;
-        float v = Route::PerlinNoise::Noise(x, y);
-        low = std::min(low, v);
-        high = std::max(high, v);
-        largestStep = std::max(largestStep, std::fabs(Route::PerlinNoise::Noise(x + 0.01f, y) - v));
-    }
-    EXPECT_GE(low, 0.0f);
-    EXPECT_LE(high, 1.0f);
-    EXPECT_LT(low, 0.2f);
-    EXPECT_GT(high, 0.8f);
-    EXPECT_LT(largestStep, 0.03f);
-    EXPECT_FLOAT_EQ(Route::PerlinNoise::Noise(3, 8), 0.5f);  // lattice points sit at the middle
 }

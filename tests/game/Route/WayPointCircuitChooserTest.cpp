@@ -8,7 +8,7 @@
 #include "Route/WaypointProgressTracker.h"
 #include "platform/log.h"
 #include "platform/resources.h"
-#include "route_test_support.h"
+#include "route_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "Route/WaypointCircuit.h"
 #include "platform/log.h"
-#include "route_test_support.h"
+#include "route_fixture.h"
 
 using platform::Vector3;
 using route_test::MakeCircuit;

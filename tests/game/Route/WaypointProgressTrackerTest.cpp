@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Route/WaypointProgressTracker.h"
-#include "route_test_support.h"
+#include "route_fixture.h"
 
 using platform::Vector3;
 using route_test::MakeCircuit;

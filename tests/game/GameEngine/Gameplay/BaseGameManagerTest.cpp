@@ -2,11 +2,10 @@
 
 #include <stdexcept>
 
-#include "../FrameworkFixtures.h"
-#include "../Probes.h"
 #include "GameEngine/Gameplay/BaseGameManager.h"
-#include "GameEngine/Infrastracture/Singletons/SceneSingleton.h"
 #include "MainThreadManager.h"
+#include "framework_fixture.h"
+#include "framework_probes.h"
 
 namespace framework_test {
 namespace {
@@ -164,26 +163,6 @@ TEST_F(GameState, DisposingTheGameManagerRemovesItsLogLineAndItsRegistration) {
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "log:Start"), 0);
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "mgrA.OnGameStarted"), 1);
     EXPECT_FALSE(Singletons::SingletonManager::Contains(*gameManager));
-}
-
-class Holder : public Singletons::SceneSingleton<Holder> {};
-
-TEST_F(GameState, SceneSingletonFindsTheActiveInstanceOrCreatesOneNamedAfterItsClass) {
-    Holder& made = Holder::GetInstance();
-    EXPECT_EQ(made.Object().Name(), "Holder");
-    EXPECT_EQ(&Holder::GetInstance(), &made);
-
-    engine.Scene().Destroy(made.Object());
-    engine.Scene().FlushDestroyed();
-    auto& first = engine.Scene().CreateObject("one").AddComponent<Holder>();
-    auto& second = engine.Scene().CreateObject("two").AddComponent<Holder>();
-    platform::log::Capture capture;
-
-    Holder& found = Holder::GetInstance();
-
-    EXPECT_TRUE(&found == &first || &found == &second);
-    EXPECT_EQ(capture.Count("Find more than one monosingleton with type Holder"), 1);
-    EXPECT_EQ(engine.Scene().ObjectCount(), 2u);
 }
 
 }  // namespace

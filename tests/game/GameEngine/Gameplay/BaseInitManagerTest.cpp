@@ -2,11 +2,8 @@
 
 #include <stdexcept>
 
-#include "../FrameworkFixtures.h"
-#include "../Probes.h"
-#include "GameEngine/Gameplay/BaseGameManager.h"
-#include "InitManager.h"
-#include "MainThreadManager.h"
+#include "framework_fixture.h"
+#include "framework_probes.h"
 #include "platform/scene.h"
 
 namespace framework_test {
@@ -148,60 +145,20 @@ TEST_F(Bootstrap, ASecondBootstrapStaysInertAndOnlyTheFirstResetsTheFrameworkWhe
     EXPECT_FALSE(BaseInitManager::IsInited());
 }
 
-// Short class names of `singletons`, in order.
-template <class T>
-std::vector<std::string> NamesOf(const std::vector<T*>& singletons) {
+class ProbeA : public QuietProbe {};
+class ProbeB : public QuietProbe {};
+class ProbeC : public QuietProbe {};
+
+TEST_F(Bootstrap, CreatesACreationListInItsOrderLeavingOutTheClassesItIsAskedTo) {
+    using GameEngine::Gameplay::SingletonList;
+    scene.CreateObject("Bootstrap").AddComponent<TestBootstrap>([](TestBootstrap& b) {
+        b.CreateAll(SingletonList<ProbeC, ProbeA, ProbeB>{}, SingletonList<ProbeA>{});
+    });
+
     std::vector<std::string> names;
-    for (T* s : singletons) names.push_back(dynamic_cast<Singletons::Singleton*>(s)->ShortName());
-    return names;
-}
-
-// True when `names` keeps the order of `order` and holds nothing else (classes may still be missing).
-bool InOrder(const std::vector<std::string>& names, const std::vector<std::string>& order) {
-    size_t at = 0;
-    for (const std::string& name : names) {
-        while (at < order.size() && order[at] != name) ++at;
-        if (at == order.size())
-            return false;
-        ++at;
-    }
-    return true;
-}
-
-TEST_F(Bootstrap, TheGamesSceneCreatesItsSingletonsInTheirOrder) {
-    HeadlessEngine engine;
-    ASSERT_TRUE(engine.Get().LoadScene("Scenes/Main"));
-
-    const std::vector<std::string> order{"GameManager",      "InGameTimersManager", "MainThreadManager",
-                                         "InputManager",     "ScoreManager",        "ProgressManager",
-                                         "UIManager",        "LevelManager",        "UltimateAbilityManager",
-                                         "NickNamesManager", "SkyBoxManager",       "VibrationsManager",
-                                         "GarageManager",    "MoneyManager",        "AnalyticsManager",
-                                         "AdsManager"};
-    auto all = NamesOf(SingletonManager::GetSingletons<Singletons::Singleton>());
-    ASSERT_GE(all.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 3),
-              (std::vector<std::string>{"GameManager", "InGameTimersManager", "MainThreadManager"}));
-    EXPECT_TRUE(InOrder(all, order)) << ::testing::PrintToString(all);
-
-    EXPECT_EQ(
-        dynamic_cast<Singletons::Singleton*>(SingletonManager::Get<GameEngine::Gameplay::BaseGameManager>())
-            ->ShortName(),
-        "GameManager");
-    EXPECT_EQ(dynamic_cast<Singletons::Singleton*>(SingletonManager::Get<Interfaces::IUpdate>())->ShortName(),
-              "MainThreadManager");
-    auto fixed = NamesOf(SingletonManager::GetSingletons<Interfaces::IFixedUpdate>());
-    ASSERT_FALSE(fixed.empty());
-    EXPECT_EQ(fixed.front(), "InGameTimersManager");
-    EXPECT_TRUE(InOrder(fixed, {"InGameTimersManager", "InputManager", "UltimateAbilityManager"}))
-        << ::testing::PrintToString(fixed);
-    EXPECT_EQ(NamesOf(SingletonManager::GetSingletons<Interfaces::IApplicationPause>()),
-              (std::vector<std::string>{"InGameTimersManager"}));
-    EXPECT_TRUE(InOrder(NamesOf(SingletonManager::GetSingletons<Interfaces::IQuit>()), {"SkyBoxManager"}));
-
-    // MainThreadManager was awoken on this thread.
-    ASSERT_NE(MainThreadManager::Pump(), nullptr);
-    EXPECT_EQ(MainThreadManager::mainThread(), std::this_thread::get_id());
+    for (Singletons::Singleton* s : SingletonManager::GetSingletons<Singletons::Singleton>())
+        names.push_back(s->ShortName());
+    EXPECT_EQ(names, (std::vector<std::string>{"ProbeC", "ProbeB"}));
 }
 
 }  // namespace

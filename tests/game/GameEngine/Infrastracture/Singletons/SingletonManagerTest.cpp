@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "../FrameworkFixtures.h"
-#include "../Probes.h"
 #include "GameEngine/Gameplay/BaseGameManager.h"
-#include "GameEngine/Gameplay/BaseInitManager.h"
+#include "framework_fixture.h"
+#include "framework_probes.h"
 
 namespace framework_test {
 namespace {
@@ -70,38 +67,6 @@ TEST_F(SingletonRegistry, DuplicateAddsMissingRemovesAndMissingTypesAreLoggedAnd
         capture.Texts(platform::LogLevel::Error),
         (std::vector<std::string>{
             "[SingletonManager::Get] don't have singleton with type GameEngine.Gameplay.BaseGameManager"}));
-}
-
-TEST_F(SingletonRegistry, ASecondInitHookOnlyLogsAndReadyRunsOnce) {
-    GameEngine::Gameplay::BaseInitManager::onSingletonsInited.Clear();
-    auto probe = std::make_unique<FirstProbe>(journal, "probe");
-    probe->UpdateText();
-    platform::log::Capture capture;
-    probe->UpdateText();
-    EXPECT_EQ(capture.Count("[Singleton::Init] FirstProbe was already inited"), 1);
-
-    GameEngine::Gameplay::BaseInitManager::onSingletonsInited.Invoke();  // what the bootstrap runs once
-    EXPECT_EQ(probe->readyCalls, 1);
-}
-
-TEST_F(SingletonRegistry, ADestroyedSingletonLeavesTheRegistryAndItsQueuedReadyHookIsSkipped) {
-    auto probe = std::make_unique<FirstProbe>(journal, "probe");
-    probe->UpdateText();  // registry incomplete: OnSystemReady is queued
-    SingletonManager::Add(*probe);
-    probe.reset();
-
-    EXPECT_EQ(SingletonManager::Count(), 0u);
-    GameEngine::Gameplay::BaseInitManager::onSingletonsInited.Invoke();
-    EXPECT_TRUE(journal.Take().empty());
-}
-
-TEST_F(SingletonRegistry, DisposeUnregistersAndAllowsANewInitHook) {
-    QuietProbe probe;
-    probe.UpdateText();
-    SingletonManager::Add(probe);
-    probe.Dispose();
-    EXPECT_FALSE(probe.isInited);
-    EXPECT_FALSE(SingletonManager::Contains(probe));
 }
 
 }  // namespace

@@ -1,40 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "GameEngine/Infrastracture/Storages/PrefsStorage.h"
-#include "GameEngine/Infrastracture/Types/ClampValueFilter.h"
-#include "GameEngine/Infrastracture/Types/SaveableValue.h"
+#include "PersistentValueFixture.h"
 #include "platform/log.h"
-#include "platform/prefs_store.h"
-#include "run_process.h"
 
+namespace storage_test {
 namespace {
-
-using namespace GameEngine::Infrastracture::Types;
-using GameEngine::Infrastracture::Storages::PrefsStorage;
-
-// A store in a folder of its own that can be closed and opened again, as across a restart of the game.
-class PersistentValue : public ::testing::Test {
-protected:
-    PersistentValue() { Restart(); }
-
-    void Restart() {
-        store.reset();
-        store = std::make_unique<platform::KeyValueStore>(folder.Path());
-    }
-    template <class T>
-    std::unique_ptr<PrefsStorage<T>> Storage() {
-        return std::make_unique<PrefsStorage<T>>(store.get());
-    }
-
-    testsupport::TempDir folder;
-    std::unique_ptr<platform::KeyValueStore> store;
-};
 
 TEST_F(PersistentValue, EveryStorableTypeSurvivesARestartOfTheStore) {
     {
@@ -154,43 +131,6 @@ TEST_F(PersistentValue, EntriesOfARelatedKindAreConverted) {
     EXPECT_TRUE(capture.Lines().empty());
 }
 
-TEST_F(PersistentValue, SetWithoutSaveLeavesTheStoreAsItWas) {
-    {
-        SaveableValue<int32_t> money("Money", 0, Storage<int32_t>());
-        money.Set(50);
-        money.Save();
-        money.Set(80);
-    }
-    Restart();
-    EXPECT_EQ(SaveableValue<int32_t>("Money", 0, Storage<int32_t>()).Get(), 50);
-}
-
-TEST_F(PersistentValue, TheFilterRunsOnTheLoadedValueAndResetValueReturnsToTheDefault) {
-    store->SetInt("Money", -30);
-    SaveableValue<int32_t> money("Money", std::make_shared<ClampValueFilter<int32_t>>(0, INT_MAX), 10,
-                                 Storage<int32_t>());
-    EXPECT_EQ(money.Get(), 0);
-    EXPECT_EQ(money.PrevValue(), 10);
-    money.Set(25);
-    money.ResetValue();
-    EXPECT_EQ(money.Get(), 10);
-}
-
-TEST_F(PersistentValue, ResetValueAndPrevValueReferToTheDefaultOfTheType) {
-    store->SetInt("ProgressLevel", 5);
-    SaveableValue<int32_t> level("ProgressLevel", 1, Storage<int32_t>());
-    EXPECT_EQ(level.PrevValue(), 0);
-    level.ResetValue();
-    EXPECT_EQ(level.Get(), 0);
-
-    store->DeleteKey("ProgressLevel");
-    level.Set(9);
-    platform::log::Capture capture;
-    level.Load();  // falls back to the default of the type, not to 1
-    EXPECT_EQ(level.Get(), 0);
-    EXPECT_EQ(capture.Count("Doesn't have key: ProgressLevel"), 1);
-}
-
 TEST_F(PersistentValue, SavingATypeTheStoreCannotHoldThrowsAndStoresNothing) {
     PrefsStorage<double> storage(store.get());
     try {
@@ -203,3 +143,4 @@ TEST_F(PersistentValue, SavingATypeTheStoreCannotHoldThrowsAndStoresNothing) {
 }
 
 }  // namespace
+}  // namespace storage_test

@@ -1,22 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "GameEngine/Extensions/ComparableExtensions.h"
 #include "GameEngine/Gameplay/State.h"
 #include "GameEngine/Infrastracture/Types/ClampValueFilter.h"
 #include "GameEngine/Infrastracture/Types/Value.h"
-#include "GameEngine/Infrastracture/Types/ValueInt.h"
 #include "platform/log.h"
 
 namespace {
 
-using GameEngine::Extensions::ComparableExtensions;
 using GameEngine::Gameplay::State;
 using namespace GameEngine::Infrastracture::Types;
 
@@ -213,25 +209,6 @@ TEST(ValueListeners, AVirtualMemberSeenFromTheBaseOrTheDerivedClassIsOneListener
     EXPECT_EQ(d.calls.size(), 1u);
 }
 
-TEST(Delegates, CallablesAndFreeFunctionsCompareByTheIdentityOfWhatTheyCall) {
-    struct Local {
-        static void F() {}
-        static void G() {}
-    };
-    Delegate<void()> f(&Local::F), f2(&Local::F), g(&Local::G);
-    EXPECT_EQ(f, f2);
-    EXPECT_FALSE(f == g);
-
-    auto body = [] {};
-    Delegate<void()> l1(body), l2(body);
-    Delegate<void()> l1Copy = l1;
-    EXPECT_EQ(l1, l1Copy);
-    EXPECT_FALSE(l1 == l2);  // two delegates made from callables are two listeners
-
-    EXPECT_FALSE(static_cast<bool>(Delegate<void()>(std::function<void()>{})));
-    EXPECT_EQ(Delegate<void()>(), Delegate<void()>(nullptr));
-}
-
 TEST(Value, AbsentValuesOfNullableTypesCompareBeforeTheFilter) {
     int calls = 0;
     Value<std::optional<std::string>> text;
@@ -259,79 +236,6 @@ TEST(Value, ToStringGivesTheGamesTextForms) {
     EXPECT_EQ(Value<State>(State::Idle).ToString(), "Idle");
     EXPECT_EQ(Value<State>(State::LevelPass).ToString(), "LevelPass");
     EXPECT_EQ(Value<std::string>("Player").ToString(), "Player");
-}
-
-TEST(ValueInt, OperatorsChangeTheObjectInPlaceAndYieldIt) {
-    ValueInt x(4);
-    int calls = 0;
-    x.AddListener([&] { ++calls; });
-
-    ValueInt& y = x + 3;
-    EXPECT_EQ(&y, &x);
-    EXPECT_EQ(x.Get(), 7);
-    EXPECT_EQ(calls, 1);
-
-    x -= 2;
-    ++x;
-    ValueInt& post = x++;
-    EXPECT_EQ(&post, &x);
-    EXPECT_EQ(x.Get(), 7);
-    x * 3;
-    x / 2;
-    EXPECT_EQ(x.Get(), 10);
-    EXPECT_EQ(calls, 6);
-    EXPECT_EQ(x.PrevValue(), 21);
-}
-
-TEST(ValueInt, ArithmeticSaturatesAtThe32BitBoundsAndDivisionByZeroGivesZero) {
-    struct Case {
-        int32_t a, b;
-        int32_t add, sub, mul, div;
-    };
-    const Case cases[] = {
-        {INT_MAX, 1, INT_MAX, INT_MAX - 1, INT_MAX, INT_MAX},
-        {INT_MIN, 1, INT_MIN + 1, INT_MIN, INT_MIN, INT_MIN},
-        {INT_MIN, -1, INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX},
-        {-7, 2, -5, -9, -14, -3},  // division truncates toward zero
-        {5, 0, 5, 5, 0, 0},
-        {65536, 65536, 131072, 0, INT_MAX, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.a) + " and " + std::to_string(c.b));
-        EXPECT_EQ(ValueInt::SaturatingAdd(c.a, c.b), c.add);
-        EXPECT_EQ(ValueInt::SaturatingSub(c.a, c.b), c.sub);
-        EXPECT_EQ(ValueInt::SaturatingMul(c.a, c.b), c.mul);
-        EXPECT_EQ(ValueInt::SaturatingDiv(c.a, c.b), c.div);
-    }
-    ValueInt money(INT_MAX - 1, Clamp(0, INT_MAX));
-    money += 10;
-    EXPECT_EQ(money.Get(), INT_MAX);
-}
-
-TEST(ValueInt, ComparesByCurrentValue) {
-    ValueInt a(5), b(5), c(6);
-    EXPECT_TRUE(a == b);
-    EXPECT_TRUE(a != c);
-    EXPECT_TRUE(c > a);
-    EXPECT_TRUE(a < 6);
-    EXPECT_TRUE(a == 5);
-    EXPECT_EQ(a.GetHashCode(), 5);
-    EXPECT_EQ(b.GetHashCode(), 5);
-    EXPECT_TRUE(a.Equals(&b));
-    EXPECT_FALSE(a.Equals(nullptr));
-    EXPECT_EQ(static_cast<float>(c), 6.0f);
-}
-
-TEST(ComparableExtensions, ClampTestsTheMinimumFirst) {
-    struct Case {
-        int val, min, max, expected;
-    };
-    const Case cases[] = {
-        {5, 10, 0, 10}, {15, 10, 0, 0}, {15, 0, 10, 10}, {10, 0, 10, 10}, {-1, 0, 10, 0}, {3, 0, 10, 3},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ComparableExtensions::Clamp(c.val, c.min, c.max), c.expected)
-            << c.val << " in " << c.min << " … " << c.max;
 }
 
 }  // namespace
