@@ -74,16 +74,20 @@ protected:
     }
 
     /// Creates every class of `list` in the list's order (CreateSingleton, default-constructed), leaving
-    /// out the classes of `without`.
+    /// out the classes of `without`, each of which must be in `list`.
     template <class... T, class... Without>
     void CreateSingletons(SingletonList<T...>, SingletonList<Without...> = {}) {
+        static_assert((InList<Without, T...> && ...), "a class to leave out is not in the creation list");
         (CreateUnlessListed<T, Without...>(), ...);  // a comma fold runs left to right
     }
 
 private:
+    template <class U, class... T>
+    static constexpr bool InList = (std::is_same_v<U, T> || ...);
+
     template <class T, class... Without>
     void CreateUnlessListed() {
-        if constexpr (!(std::is_same_v<T, Without> || ...))
+        if constexpr (!InList<T, Without...>)
             CreateSingleton<T>();
     }
 
