@@ -16,21 +16,7 @@
 #include "platform/registry.h"
 
 void InitManager::InitSingletons() {
-    CreateSingleton<Managers::GameManager>();
-    CreateSingleton<GameEngine::Gameplay::InGameTimersManager>();
-    CreateSingleton<MainThreadManager>();
-    CreateSingleton<Managers::InputManager>();
-    CreateSingleton<Managers::ScoreManager>();
-    CreateSingleton<Managers::ProgressManager>();
-    // UIManager comes here, as its class arrives.
-    CreateSingleton<Managers::LevelManager>();
-    CreateSingleton<Managers::UltimateAbilityManager>();
-    CreateSingleton<Managers::NickNamesManager>();
-    CreateSingleton<Managers::SkyBoxManager>();
-    CreateSingleton<Managers::VibrationsManager>();
-    CreateSingleton<Managers::GarageManager>();
-    CreateSingleton<Managers::MoneyManager>();
-    // AnalyticsManager and AdsManager come here, in this order, as their classes arrive.
+    CreateSingletons(CreationList{});
     BaseInitManager::InitSingletons();
 }
 

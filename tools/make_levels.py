@@ -320,7 +320,7 @@ def tween(kind, end, duration, ease, loop_type="Yoyo", delay=0.0, relative=False
 #     phase) and drives off from a standstill the moment the road is reported clear. From the stop
 #     area's centre that takes the race car about 2.6 s; it must be through before the road closes
 #     in its lane again, or it is hit, put back and released in the same phase for ever
-#     (tests/game/route/stop_area_release_test.cpp checks every stop area);
+#     (tests/game/StopAreaColliderTest.cpp checks every stop area);
 #   - a rival that enters a stop area while the road is reported clear drives on and reaches the
 #     obstacle about a second later: the later the part comes down after the report, the less often
 #     such a rival is hit. The turning obstacles report the road blocked about that long early; the

@@ -13,7 +13,7 @@ class Taps : public gametest::GameTest {
 protected:
     void SetUp() override {
         StartEngine("rules", 3);
-        Scene().CreateObject("Bootstrap").AddComponent<gametest::RaceBootstrap<false>>();
+        Scene().CreateObject("Bootstrap").AddComponent<gametest::RaceBootstrap<Managers::SkyBoxManager>>();
         player = &AddCar<Gameplay::PlayerControl>("Player", 9);
         taps = std::make_unique<holdrace::TapToStart>(*engine);
         engine->AddInputObserver([this] { taps->OnInput(); });

@@ -1,5 +1,5 @@
 // A headless game for the game's rule and presentation tests: an engine on test content, a bootstrap
-// with the race managers in the game's creation order, cars and trigger zones built in code. Every
+// with the game's singletons in the game's creation order, cars and trigger zones built in code. Every
 // frame is 0.02 s of virtual time with one physics step.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "GameEngine/Gameplay/InGameTimersManager.h"
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "Gameplay/PlayerControl.h"
+#include "InitManager.h"
 #include "MainThreadManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/GarageManager.h"
@@ -37,26 +38,13 @@
 
 namespace gametest {
 
-/// The race managers in the game's creation order, without the user interface, analytics and ads;
-/// the sky manager in its place when `WithSky`.
-template <bool WithSky>
+/// The game's bootstrap for tests: InitManager's creation list in its order, leaving out the classes
+/// `Without` (the rule tests leave out the sky manager).
+template <class... Without>
 class RaceBootstrap final : public GameEngine::Gameplay::BaseInitManager {
 protected:
     void InitSingletons() override {
-        CreateSingleton<Managers::GameManager>();
-        CreateSingleton<GameEngine::Gameplay::InGameTimersManager>();
-        CreateSingleton<MainThreadManager>();
-        CreateSingleton<Managers::InputManager>();
-        CreateSingleton<Managers::ScoreManager>();
-        CreateSingleton<Managers::ProgressManager>();
-        CreateSingleton<Managers::LevelManager>();
-        CreateSingleton<Managers::UltimateAbilityManager>();
-        CreateSingleton<Managers::NickNamesManager>();
-        if constexpr (WithSky)
-            CreateSingleton<Managers::SkyBoxManager>();
-        CreateSingleton<Managers::VibrationsManager>();
-        CreateSingleton<Managers::GarageManager>();
-        CreateSingleton<Managers::MoneyManager>();
+        CreateSingletons(InitManager::CreationList{}, GameEngine::Gameplay::SingletonList<Without...>{});
         BaseInitManager::InitSingletons();
     }
 };

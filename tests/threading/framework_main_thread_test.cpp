@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "../game/framework/FrameworkFixtures.h"
 #include "Invoker.h"
 #include "MainThreadManager.h"
 #include "TimerInvoker.h"
+#include "framework_fixture.h"
 
 namespace framework_test {
 namespace {

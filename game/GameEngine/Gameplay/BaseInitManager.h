@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "platform/scene.h"
 
 namespace GameEngine::Gameplay {
+
+/// A creation list: singleton classes in the order a bootstrap creates them (CreateSingletons).
+template <class... T>
+struct SingletonList {};
 
 /// The bootstrap: the one scene behaviour that turns the engine's events into the game's life cycle.
 ///
@@ -68,7 +73,24 @@ protected:
         return singleton;
     }
 
+    /// Creates every class of `list` in the list's order (CreateSingleton, default-constructed), leaving
+    /// out the classes of `without`, each of which must be in `list`.
+    template <class... T, class... Without>
+    void CreateSingletons(SingletonList<T...>, SingletonList<Without...> = {}) {
+        static_assert((InList<Without, T...> && ...), "a class to leave out is not in the creation list");
+        (CreateUnlessListed<T, Without...>(), ...);  // a comma fold runs left to right
+    }
+
 private:
+    template <class U, class... T>
+    static constexpr bool InList = (std::is_same_v<U, T> || ...);
+
+    template <class T, class... Without>
+    void CreateUnlessListed() {
+        if constexpr (!InList<T, Without...>)
+            CreateSingleton<T>();
+    }
+
     /// The registered singletons that are an I, rebuilt only when the registry has changed, so a pass
     /// costs no allocation. A pass holds its list, so a change made during the pass does not touch it.
     template <class I>

@@ -36,7 +36,8 @@ public:
 
     // --- hierarchy -------------------------------------------------------------------------------
     Transform* Parent() const { return parent_; }
-    /// Moves this object under `parent` (nullptr = scene root), as its last child.
+    /// Moves this object under `parent` (nullptr = scene root), as its last child (as the last root
+    /// object when it becomes one).
     /// keepWorld = false keeps the local position/rotation/scale (so the world pose follows the new
     /// parent); keepWorld = true recomputes the local values so the world pose stays where it is.
     /// Reparenting under one's own descendant is refused (logged, nothing changes).
@@ -45,7 +46,10 @@ public:
     /// The i-th child in sibling order; nullptr when out of range.
     Transform* GetChild(int index) const;
     const std::vector<Transform*>& Children() const { return children_; }
+    /// The place among the parent's children, or among the scene's root objects for a root object.
     int GetSiblingIndex() const;
+    /// Moves this object to `index` (clamped) among its siblings: its parent's children, or the scene's
+    /// root objects for a root object. The others keep their order.
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
@@ -370,8 +374,9 @@ public:
             if (m.component->effective_ && !m.component->object_->destroyRequested_)
                 f(*static_cast<T*>(m.cast));
     }
-    /// Root objects in creation order.
-    std::vector<SceneObject*> Roots() const;
+    /// Root objects in their sibling order: creation order (or the order they became roots in) unless
+    /// SetSiblingIndex moved one. Objects whose destruction is requested are still listed.
+    std::vector<SceneObject*> Roots() const { return roots_; }
     size_t ObjectCount() const { return objects_.size(); }
 
     /// The engine that runs this scene; nullptr for a scene used on its own (tests).
@@ -426,6 +431,7 @@ private:
     Engine* engine_;
     PhysicsWorld* physics_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;        // the objects without a parent, in sibling order
     std::vector<Behaviour*> behaviours_;     // every live behaviour, creation order
     std::vector<Behaviour*> pendingStart_;   // effective behaviours waiting for OnFirstFrame
     std::vector<Component*> pendingCreate_;  // components added during a template build

@@ -46,7 +46,7 @@ Transform* Transform::GetChild(int index) const {
 
 int Transform::GetSiblingIndex() const {
     if (!parent_) {
-        auto roots = object_->GetScene().Roots();
+        const auto& roots = object_->scene_->roots_;
         auto it = std::find(roots.begin(), roots.end(), object_);
         return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
     }
@@ -54,18 +54,29 @@ int Transform::GetSiblingIndex() const {
     return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
+namespace {
+
+template <class T>
+void MoveWithin(std::vector<T*>& siblings, T* item, int index) {
+    auto it = std::find(siblings.begin(), siblings.end(), item);
+    if (it == siblings.end())
+        return;
+    siblings.erase(it);
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, item);
+}
+
+}  // namespace
+
 void Transform::SetSiblingIndex(int index) {
-    if (!parent_)
-        return;  // root order is creation order
-    auto& s = parent_->children_;
-    s.erase(std::find(s.begin(), s.end(), this));
-    index = std::clamp(index, 0, static_cast<int>(s.size()));
-    s.insert(s.begin() + index, this);
+    if (parent_)
+        MoveWithin(parent_->children_, this, index);
+    else
+        MoveWithin(object_->scene_->roots_, object_, index);
 }
 
 void Transform::SetAsLastSibling() {
-    if (parent_)
-        SetSiblingIndex(parent_->ChildCount());
+    SetSiblingIndex(parent_ ? parent_->ChildCount() : static_cast<int>(object_->scene_->roots_.size()));
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
@@ -119,10 +130,15 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         return;
     }
     Pose world = WorldPoseOf(*this);
+    std::vector<SceneObject*>& roots = object_->scene_->roots_;
+    if (!parent_)
+        std::erase(roots, object_);
     DetachFromParent();
     parent_ = parent;
     if (parent)
         parent->children_.push_back(this);
+    else
+        roots.push_back(object_);
     if (keepWorld) {
         SetPosition(world.position);
         SetRotation(world.rotation);
@@ -296,9 +312,7 @@ Scene::Scene(Engine* engine) : engine_(engine) {}
 
 Scene::~Scene() {
     // Tear everything down with the usual hooks so platform components leave their systems.
-    for (const auto& o : objects_)
-        if (!o->transform_.parent_)
-            Destroy(*o);
+    for (SceneObject* root : std::vector<SceneObject*>(roots_)) Destroy(*root);
     FlushDestroyed();
 }
 
@@ -308,6 +322,8 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
     if (parent) {
         o.transform_.parent_ = parent;
         parent->children_.push_back(&o.transform_);
+    } else {
+        roots_.push_back(&o);
     }
     return o;
 }
@@ -393,6 +409,7 @@ void Scene::FlushDestroyed() {
             std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
         for (SceneObject* r : roots) r->transform_.DetachFromParent();
+        std::erase_if(roots_, [&](SceneObject* o) { return doomedObjects.count(o) != 0; });
         std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& p) {
             return doomedObjects.count(p.get()) != 0;
         });
@@ -408,22 +425,14 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
         return nullptr;
     }
     std::string_view rootName = nameOrPath.substr(0, slash);
-    for (const auto& o : objects_) {
-        if (o->transform_.parent_ || o->destroyRequested_ || o->name_ != rootName)
+    for (SceneObject* o : roots_) {
+        if (o->destroyRequested_ || o->name_ != rootName)
             continue;
         Transform* t = o->transform_.Find(nameOrPath.substr(slash + 1));
         if (t && t->Object().ActiveInHierarchy())
             return &t->Object();
     }
     return nullptr;
-}
-
-std::vector<SceneObject*> Scene::Roots() const {
-    std::vector<SceneObject*> out;
-    for (const auto& o : objects_)
-        if (!o->transform_.parent_)
-            out.push_back(o.get());
-    return out;
 }
 
 void Scene::Register(Behaviour* b) {

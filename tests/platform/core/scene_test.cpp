@@ -101,6 +101,51 @@ TEST(SceneHierarchy, SiblingOrderAndReparentingKeepsLocalValues) {
     EXPECT_EQ(capture.Texts(LogLevel::Error).size(), 1u);
 }
 
+TEST(SceneHierarchy, RootObjectsHaveASettableOrderThatRootQueriesFollow) {
+    Scene scene;
+    auto& a = scene.CreateObject("a");
+    auto& b = scene.CreateObject("b");
+    auto& c = scene.CreateObject("c");
+    auto& child = scene.CreateObject("child", &a.GetTransform());
+    using Order = std::vector<SceneObject*>;
+    EXPECT_EQ(scene.Roots(), (Order{&a, &b, &c}));
+
+    c.GetTransform().SetAsFirstSibling();
+    EXPECT_EQ(scene.Roots(), (Order{&c, &a, &b}));
+    EXPECT_EQ(b.GetTransform().GetSiblingIndex(), 2);
+    a.GetTransform().SetSiblingIndex(99);  // clamped, as among children
+    EXPECT_EQ(scene.Roots(), (Order{&c, &b, &a}));
+    b.GetTransform().SetSiblingIndex(-5);
+    EXPECT_EQ(scene.Roots(), (Order{&b, &c, &a}));
+    b.GetTransform().SetAsLastSibling();
+    EXPECT_EQ(scene.Roots(), (Order{&c, &a, &b}));
+    EXPECT_EQ(a.GetTransform().ChildCount(), 1) << "moving a root leaves its children alone";
+
+    // An object that becomes a root joins last; a root given a parent leaves the list.
+    child.GetTransform().SetParent(nullptr);
+    EXPECT_EQ(scene.Roots(), (Order{&c, &a, &b, &child}));
+    EXPECT_EQ(child.GetTransform().GetSiblingIndex(), 3);
+    c.GetTransform().SetParent(&b.GetTransform());
+    EXPECT_EQ(scene.Roots(), (Order{&a, &b, &child}));
+    EXPECT_EQ(c.GetTransform().GetSiblingIndex(), 0);
+
+    // A path from a root name takes the first root of that name in root order.
+    auto& first = scene.CreateObject("twin");
+    auto& firstLeaf = scene.CreateObject("leaf", &first.GetTransform());
+    auto& second = scene.CreateObject("twin");
+    auto& secondLeaf = scene.CreateObject("leaf", &second.GetTransform());
+    EXPECT_EQ(scene.Find("twin/leaf"), &firstLeaf);
+    second.GetTransform().SetAsFirstSibling();
+    EXPECT_EQ(scene.Find("twin/leaf"), &secondLeaf);
+
+    // Destroyed roots leave the order; the others keep theirs.
+    scene.Destroy(second);
+    scene.Destroy(b);
+    scene.FlushDestroyed();
+    EXPECT_EQ(scene.Roots(), (Order{&a, &child, &first}));
+    EXPECT_EQ(first.GetTransform().GetSiblingIndex(), 2);
+}
+
 TEST(SceneHierarchy, WorldPoseComposesRotationAndScale) {
     Scene scene;
     auto& parent = scene.CreateObject("p");
