@@ -13,7 +13,6 @@
 #include "Managers/SkyBoxManager.h"
 #include "Managers/UltimateAbilityManager.h"
 #include "Managers/VibrationsManager.h"
-#include "platform/registry.h"
 
 void InitManager::InitSingletons() {
     CreateSingleton<Managers::GameManager>();
@@ -33,5 +32,3 @@ void InitManager::InitSingletons() {
     // AnalyticsManager and AdsManager come here, in this order, as their classes arrive.
     BaseInitManager::InitSingletons();
 }
-
-HOLDRACE_COMPONENT(InitManager, "InitManager") {}

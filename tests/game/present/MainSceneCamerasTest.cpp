@@ -6,6 +6,7 @@
 #include "LookAtTarget.h"
 #include "PresentFixture.h"
 #include "VirtualCameraCollider.h"
+#include "game_types.h"
 #include "platform/log.h"
 #include "platform/text.h"
 
@@ -19,6 +20,7 @@ protected:
         platform::EngineSettings settings;
         settings.assetsDir = HOLDRACE_TEST_ASSETS;
         settings.headless = true;
+        settings.types = gametest::GameTypes();
         engine = std::make_unique<platform::Engine>(settings);
         ASSERT_TRUE(engine->LoadScene("Scenes/Main"));
         RunUntilIdle();
