@@ -6,9 +6,11 @@
 #include <iostream>
 #include <memory>
 
+#include "RegisterTypes.h"
 #include "autoplay.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/registry.h"
 #include "platform/render.h"
 #include "profile.h"
 #include "tap_to_start.h"
@@ -63,6 +65,10 @@ int RunGame(const Options& options, const char* argv0) {
     settings.windowWidth = options.width;
     settings.windowHeight = options.height;
     settings.fullscreen = options.fullscreen;
+    auto types = std::make_shared<platform::TypeRegistry>();
+    platform::RegisterTypes(*types);
+    ::RegisterTypes(*types);
+    settings.types = std::move(types);
 
     InstallStopSignals();
     platform::Engine engine(settings);

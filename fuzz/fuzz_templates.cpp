@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "RegisterTypes.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -69,46 +70,49 @@ struct FuzzProbe : platform::Behaviour {
     }
 };
 
-HOLDRACE_ENUM(FuzzMode, "FuzzMode") {
-    r.Value("Off", FuzzMode::Off);
-    r.Value("On", FuzzMode::On);
-}
-
-HOLDRACE_RECORD(FuzzRecord, "FuzzRecord") {
-    r.Field("a", &FuzzRecord::a);
-    r.Field("b", &FuzzRecord::b);
-    r.Field("next", &FuzzRecord::next);
-}
-
-HOLDRACE_COMPONENT(FuzzMarker, "FuzzMarker") {}
-
-HOLDRACE_COMPONENT(FuzzProbe, "FuzzProbe") {
-    r.Field("flag", &FuzzProbe::flag);
-    r.Field("count", &FuzzProbe::count);
-    r.Field("small", &FuzzProbe::small);
-    r.Field("big", &FuzzProbe::big);
-    r.Field("speed", &FuzzProbe::speed);
-    r.Field("ratio", &FuzzProbe::ratio);
-    r.Field("label", &FuzzProbe::label);
-    r.Field("offset", &FuzzProbe::offset);
-    r.Field("turn", &FuzzProbe::turn);
-    r.Field("tint", &FuzzProbe::tint);
-    r.Field("mode", &FuzzProbe::mode);
-    r.Field("numbers", &FuzzProbe::numbers);
-    r.Field("words", &FuzzProbe::words);
-    r.Field("points", &FuzzProbe::points);
-    r.Field("target", &FuzzProbe::target);
-    r.Field("held", &FuzzProbe::held);
-    r.Field("buddy", &FuzzProbe::buddy);
-    r.Field("marker", &FuzzProbe::marker);
-    r.Field("part", &FuzzProbe::part);
-    r.Field("parts", &FuzzProbe::parts);
-    r.Field("asset", &FuzzProbe::asset);
-    r.Field("record", &FuzzProbe::record);
-    r.Field("records", &FuzzProbe::records);
-}
-
 namespace {
+
+// Every type the game registers, and the probes above, so fuzzed files reach every reader and component.
+std::shared_ptr<const platform::TypeRegistry> FuzzTypes() {
+    auto types = std::make_shared<platform::TypeRegistry>();
+    platform::RegisterTypes(*types);
+    ::RegisterTypes(*types);
+
+    types->RegisterEnum<FuzzMode>("FuzzMode").Value("Off", FuzzMode::Off).Value("On", FuzzMode::On);
+
+    types->RegisterRecord<FuzzRecord>("FuzzRecord")
+        .Field("a", &FuzzRecord::a)
+        .Field("b", &FuzzRecord::b)
+        .Field("next", &FuzzRecord::next);
+
+    types->RegisterComponent<FuzzMarker>("FuzzMarker");
+
+    types->RegisterComponent<FuzzProbe>("FuzzProbe")
+        .Field("flag", &FuzzProbe::flag)
+        .Field("count", &FuzzProbe::count)
+        .Field("small", &FuzzProbe::small)
+        .Field("big", &FuzzProbe::big)
+        .Field("speed", &FuzzProbe::speed)
+        .Field("ratio", &FuzzProbe::ratio)
+        .Field("label", &FuzzProbe::label)
+        .Field("offset", &FuzzProbe::offset)
+        .Field("turn", &FuzzProbe::turn)
+        .Field("tint", &FuzzProbe::tint)
+        .Field("mode", &FuzzProbe::mode)
+        .Field("numbers", &FuzzProbe::numbers)
+        .Field("words", &FuzzProbe::words)
+        .Field("points", &FuzzProbe::points)
+        .Field("target", &FuzzProbe::target)
+        .Field("held", &FuzzProbe::held)
+        .Field("buddy", &FuzzProbe::buddy)
+        .Field("marker", &FuzzProbe::marker)
+        .Field("part", &FuzzProbe::part)
+        .Field("parts", &FuzzProbe::parts)
+        .Field("asset", &FuzzProbe::asset)
+        .Field("record", &FuzzProbe::record)
+        .Field("records", &FuzzProbe::records);
+    return types;
+}
 
 void Write(const std::filesystem::path& file, std::string_view text) {
     std::filesystem::create_directories(file.parent_path());
@@ -128,7 +132,7 @@ platform::ResourceStore& Store() {
               R"({"type": "FuzzRecord", "a": 3, "next": {"asset": "Data/Leaf"}})");
         Write(root / "Resources/Data/Leaf.json", R"({"type": "FuzzRecord", "b": [1, 2]})");
         Write(root / "Resources/Other/text.txt", "text");
-        return std::make_unique<platform::ResourceStore>(root);
+        return std::make_unique<platform::ResourceStore>(root, FuzzTypes());
     }();
     return *store;
 }

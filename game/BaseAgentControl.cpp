@@ -9,7 +9,6 @@
 #include "Route/WaypointProgressTracker.h"
 #include "TimerInvoker.h"
 #include "platform/log.h"
-#include "platform/registry.h"
 
 using GameEngine::Infrastracture::Singletons::SingletonManager;
 using GameEngine::Infrastracture::Types::MakeDelegate;
@@ -127,10 +126,4 @@ void BaseAgentControl::MoveTo(Vector3 position) {
 void BaseAgentControl::SetDriving(bool driving) {
     if (Route::CarAIControl* driver = carAiControl.Get())
         driver->driving = driving;
-}
-
-HOLDRACE_COMPONENT(BaseAgentControl, "BaseAgentControl") {
-    r.Field("carAiControl", &BaseAgentControl::carAiControl);
-    r.Field("tracker", &BaseAgentControl::tracker);
-    r.Field("rigidbody", &BaseAgentControl::rigidbody);
 }

@@ -3,7 +3,6 @@
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "Managers/UltimateAbilityManager.h"
 #include "platform/log.h"
-#include "platform/registry.h"
 
 using GameEngine::Infrastracture::Singletons::SingletonManager;
 using Managers::UltimateAbilityState;
@@ -42,10 +41,4 @@ void CameraController::OnUltimateAbilityStateChanged(UltimateAbilityState newSta
     if (!camera)
         return;  // reported when the controller became ready
     camera->SetPriority(newState == UltimateAbilityState::Activated ? HighPriority : LowPriority);
-}
-
-HOLDRACE_COMPONENT(CameraController, "CameraController") {
-    r.Field("cameraTransform", &CameraController::cameraTransform);
-    r.Field("playerVirtualCamera", &CameraController::playerVirtualCamera);
-    r.Field("ultaVirtualCamera", &CameraController::ultaVirtualCamera);
 }

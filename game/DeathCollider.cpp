@@ -5,7 +5,6 @@
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "Managers/GameManager.h"
 #include "Obstacle.h"
-#include "platform/registry.h"
 
 using GameEngine::Extensions::SceneObjectExtentions;
 using GameEngine::Gameplay::State;
@@ -38,5 +37,3 @@ void DeathCollider::TryStopObstacle() {
     if (Obstacle* obstacle = SceneObjectExtentions::Get<Obstacle>(Object(), true))
         obstacle->Stop();
 }
-
-HOLDRACE_COMPONENT(DeathCollider, "DeathCollider") {}

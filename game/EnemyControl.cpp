@@ -4,7 +4,6 @@
 #include "Managers/LevelManager.h"
 #include "Managers/NickNamesManager.h"
 #include "TimerInvoker.h"
-#include "platform/registry.h"
 
 using GameEngine::Gameplay::State;
 using GameEngine::Infrastracture::Singletons::SingletonManager;
@@ -90,11 +89,4 @@ void EnemyControl::HoldAtStopArea() {
 void EnemyControl::ShowLabel(bool visible) {
     if (platform::TextLabel* label = nicknameText.Get())
         label->SetEnabled(visible);
-}
-
-HOLDRACE_COMPONENT(EnemyControl, "EnemyControl") {
-    r.Base<BaseAgentControl>();
-    r.Field("enemyIndex", &EnemyControl::enemyIndex);
-    r.Field("nickName", &EnemyControl::nickName);
-    r.Field("nicknameText", &EnemyControl::nicknameText);
 }

@@ -13,11 +13,8 @@
 #include "Managers/SkyBoxManager.h"
 #include "Managers/UltimateAbilityManager.h"
 #include "Managers/VibrationsManager.h"
-#include "platform/registry.h"
 
 void InitManager::InitSingletons() {
     CreateSingletons(CreationList{});
     BaseInitManager::InitSingletons();
 }
-
-HOLDRACE_COMPONENT(InitManager, "InitManager") {}

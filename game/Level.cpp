@@ -1,7 +1,6 @@
 #include "Level.h"
 
 #include "platform/log.h"
-#include "platform/registry.h"
 
 void Level::OnCreated() {
     BehaviourExtended::OnCreated();
@@ -25,13 +24,4 @@ platform::Transform* Level::EnemySpawnPoint(int enemyIndex) const {
     if (enemyIndex < 0 || enemyIndex >= static_cast<int>(enemySpawnPoints.size()))
         return nullptr;
     return enemySpawnPoints[static_cast<size_t>(enemyIndex)];
-}
-
-HOLDRACE_COMPONENT(Level, "Level") {
-    r.Field("index", &Level::index);
-    r.Field("enemyCount", &Level::enemyCount);
-    r.Field("moneyReward", &Level::moneyReward);
-    r.Field("playerSpawnPoint", &Level::playerSpawnPoint);
-    r.Field("enemySpawnPoints", &Level::enemySpawnPoints);
-    r.Field("waypointsHolder", &Level::waypointsHolder);
 }

@@ -3,7 +3,6 @@
 #include "CameraController.h"
 #include "platform/log.h"
 #include "platform/math.h"
-#include "platform/registry.h"
 
 void LookAtTarget::OnCreated() {
     if (lookAtCamera) {
@@ -33,10 +32,4 @@ void LookAtTarget::OnFrame() {
     if (direction.SqrMagnitude() < 1e-12f)
         return;  // on the target: no direction to face
     self.SetRotation(platform::Quaternion::LookRotation(direction, platform::Vector3::Up()));
-}
-
-HOLDRACE_COMPONENT(LookAtTarget, "LookAtTarget") {
-    r.Field("lookAtCamera", &LookAtTarget::lookAtCamera);
-    r.Field("inverseZ", &LookAtTarget::inverseZ);
-    r.Field("target", &LookAtTarget::target);
 }

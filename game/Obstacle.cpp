@@ -1,7 +1,6 @@
 #include "Obstacle.h"
 
 #include "TimerInvoker.h"
-#include "platform/registry.h"
 
 void Obstacle::OnCreated() {
     _animations.clear();
@@ -41,5 +40,3 @@ void Obstacle::Play() {
     }
     _isStopped = false;
 }
-
-HOLDRACE_COMPONENT(Obstacle, "Obstacle") {}

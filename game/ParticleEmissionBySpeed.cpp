@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "platform/log.h"
-#include "platform/registry.h"
 
 void ParticleEmissionBySpeed::OnFrame() {
     platform::ParticleSystem* effect = particles.Get();
@@ -39,15 +38,4 @@ void ParticleEmissionBySpeed::OnFrame() {
     effect->maxParticles = std::isnan(count) ? 0
                            : count < Largest ? static_cast<int>(count)
                                              : static_cast<int>(Largest);
-}
-
-HOLDRACE_RECORD(FloatRange, "FloatRange") {
-    r.Field("minimum", &FloatRange::minimum);
-    r.Field("maximum", &FloatRange::maximum);
-}
-
-HOLDRACE_COMPONENT(ParticleEmissionBySpeed, "ParticleEmissionBySpeed") {
-    r.Field("particles", &ParticleEmissionBySpeed::particles);
-    r.Field("controller", &ParticleEmissionBySpeed::controller);
-    r.Field("emission", &ParticleEmissionBySpeed::emission);
 }

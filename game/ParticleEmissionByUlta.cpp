@@ -3,7 +3,6 @@
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "Managers/UltimateAbilityManager.h"
 #include "platform/log.h"
-#include "platform/registry.h"
 
 using GameEngine::Infrastracture::Singletons::SingletonManager;
 using Managers::UltimateAbilityState;
@@ -31,8 +30,4 @@ void ParticleEmissionByUlta::OnUltaStateChanged(UltimateAbilityState newState) {
         return;
     }
     effect->emissionRate = newState == UltimateAbilityState::Activated ? ActiveEmissionRate : 0.0f;
-}
-
-HOLDRACE_COMPONENT(ParticleEmissionByUlta, "ParticleEmissionByUlta") {
-    r.Field("particles", &ParticleEmissionByUlta::particles);
 }

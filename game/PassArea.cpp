@@ -1,7 +1,6 @@
 #include "PassArea.h"
 
 #include "platform/log.h"
-#include "platform/registry.h"
 
 void PassArea::OnCreated() {
     if (!obstacle)
@@ -18,8 +17,4 @@ void PassArea::OnZoneExit(platform::Collider& other) {
     (void)other;
     if (Obstacle* target = obstacle.Get())
         target->canBePassed.Set(false);
-}
-
-HOLDRACE_COMPONENT(PassArea, "PassArea") {
-    r.Field("obstacle", &PassArea::obstacle);
 }

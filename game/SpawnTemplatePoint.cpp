@@ -3,7 +3,6 @@
 #include "GameEngine/Extensions/IListExtensions.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/registry.h"
 
 void SpawnTemplatePoint::OnCreated() {
     BehaviourExtended::OnCreated();
@@ -25,10 +24,4 @@ void SpawnTemplatePoint::OnCreated() {
         platform::Instantiate(chosen, GetScene(), &here);
     if (propBaseTemplate)
         platform::Instantiate(propBaseTemplate, GetScene(), &here);
-}
-
-HOLDRACE_COMPONENT(SpawnTemplatePoint, "SpawnTemplatePoint") {
-    r.Field("probability", &SpawnTemplatePoint::probability);
-    r.Field("templates", &SpawnTemplatePoint::templates);
-    r.Field("propBaseTemplate", &SpawnTemplatePoint::propBaseTemplate);
 }

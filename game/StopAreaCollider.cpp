@@ -3,7 +3,6 @@
 #include "GameEngine/Extensions/SceneObjectExtentions.h"
 #include "Route/CarAIControl.h"
 #include "platform/log.h"
-#include "platform/registry.h"
 
 using GameEngine::Extensions::SceneObjectExtentions;
 
@@ -57,8 +56,4 @@ void StopAreaCollider::OnPassedStateChanged(bool canBePassed) {
             enemy->carAiControl->driving = true;
     }
     _waitedToPassEnemies.clear();
-}
-
-HOLDRACE_COMPONENT(StopAreaCollider, "StopAreaCollider") {
-    r.Field("obstacle", &StopAreaCollider::obstacle);
 }

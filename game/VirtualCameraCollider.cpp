@@ -8,7 +8,6 @@
 #include "Gameplay/PlayerControl.h"
 #include "Managers/GameManager.h"
 #include "platform/log.h"
-#include "platform/registry.h"
 
 using GameEngine::Extensions::SceneObjectExtentions;
 using GameEngine::Infrastracture::Singletons::SingletonManager;
@@ -84,8 +83,4 @@ void VirtualCameraCollider::SetPriority(int32_t priority) {
         return;
     }
     camera->SetPriority(priority);
-}
-
-HOLDRACE_COMPONENT(VirtualCameraCollider, "VirtualCameraCollider") {
-    r.Field("virtualCamera", &VirtualCameraCollider::virtualCamera);
 }

@@ -1,7 +1,6 @@
 #include "Content/MountOnParent.h"
 
 #include "platform/log.h"
-#include "platform/registry.h"
 
 namespace Content {
 
@@ -23,10 +22,6 @@ void MountOnParent::OnCreated() {
         return;
     }
     GetTransform().SetParent(&parent->GetTransform(), false);
-}
-
-HOLDRACE_COMPONENT(MountOnParent, "MountOnParent") {
-    r.Field("parentName", &MountOnParent::parentName);
 }
 
 }  // namespace Content

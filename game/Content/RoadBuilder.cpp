@@ -4,30 +4,12 @@
 
 #include "platform/log.h"
 #include "platform/physics.h"
-#include "platform/registry.h"
 #include "platform/render.h"
 
 namespace Content {
 
 using platform::Color;
 using platform::Vector3;
-
-HOLDRACE_COMPONENT(RoadBuilder, "RoadBuilder") {
-    r.Field("circuit", &RoadBuilder::circuit);
-    r.Field("roadWidth", &RoadBuilder::roadWidth);
-    r.Field("thickness", &RoadBuilder::thickness);
-    r.Field("sampleSpacing", &RoadBuilder::sampleSpacing);
-    r.Field("laneSpacing", &RoadBuilder::laneSpacing);
-    r.Field("barrierHeight", &RoadBuilder::barrierHeight);
-    r.Field("barrierWidth", &RoadBuilder::barrierWidth);
-    r.Field("bendAngle", &RoadBuilder::bendAngle);
-    r.Field("bendWindow", &RoadBuilder::bendWindow);
-    r.Field("bendMargin", &RoadBuilder::bendMargin);
-    r.Field("roadColor", &RoadBuilder::roadColor);
-    r.Field("edgeColor", &RoadBuilder::edgeColor);
-    r.Field("barrierColor", &RoadBuilder::barrierColor);
-    r.Field("barrierStripeColor", &RoadBuilder::barrierStripeColor);
-}
 
 namespace {
 

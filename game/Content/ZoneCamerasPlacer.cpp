@@ -11,7 +11,6 @@
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/physics.h"
-#include "platform/registry.h"
 
 namespace Content {
 
@@ -177,22 +176,6 @@ platform::SceneObject& ZoneCamerasPlacer::BuildZone(Route::WaypointCircuit& circ
     collider.virtualCamera = &camera;
     zone.SetActive(true);
     return zone;
-}
-
-HOLDRACE_COMPONENT(ZoneCamerasPlacer, "ZoneCamerasPlacer") {
-    r.Field("maxZones", &ZoneCamerasPlacer::maxZones);
-    r.Field("sampleSpacing", &ZoneCamerasPlacer::sampleSpacing);
-    r.Field("turnWindow", &ZoneCamerasPlacer::turnWindow);
-    r.Field("minTurnRate", &ZoneCamerasPlacer::minTurnRate);
-    r.Field("minBendTurn", &ZoneCamerasPlacer::minBendTurn);
-    r.Field("routeClearance", &ZoneCamerasPlacer::routeClearance);
-    r.Field("maxZoneLength", &ZoneCamerasPlacer::maxZoneLength);
-    r.Field("roadWidth", &ZoneCamerasPlacer::roadWidth);
-    r.Field("zoneMargin", &ZoneCamerasPlacer::zoneMargin);
-    r.Field("zoneHeight", &ZoneCamerasPlacer::zoneHeight);
-    r.Field("cameraInset", &ZoneCamerasPlacer::cameraInset);
-    r.Field("cameraHeight", &ZoneCamerasPlacer::cameraHeight);
-    r.Field("cameraFieldOfView", &ZoneCamerasPlacer::cameraFieldOfView);
 }
 
 }  // namespace Content

@@ -5,7 +5,6 @@
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "Gameplay/PlayerControl.h"
 #include "Managers/GameManager.h"
-#include "platform/registry.h"
 
 namespace Gameplay {
 
@@ -30,7 +29,5 @@ void CompleteLevelCollider::OnZoneEnter(platform::Collider& other) {
         manager->GameOver();
     }
 }
-
-HOLDRACE_COMPONENT(CompleteLevelCollider, "CompleteLevelCollider") {}
 
 }  // namespace Gameplay

@@ -7,7 +7,6 @@
 #include "Route/CarAIControl.h"
 #include "platform/log.h"
 #include "platform/physics.h"
-#include "platform/registry.h"
 #include "platform/resources.h"
 
 namespace Gameplay {
@@ -108,12 +107,6 @@ void PlayerControl::OnButtonsClicked(Managers::InputManager::Button buttonState)
 bool PlayerControl::CheckFillingAbility() const {
     const platform::VehicleController* vehicle = vehicleController.Get();
     return vehicle && vehicle->CurrentSpeed() > 0.5f * vehicle->MaxSpeed();
-}
-
-HOLDRACE_COMPONENT(PlayerControl, "PlayerControl") {
-    r.Base<BaseAgentControl>();
-    r.Field("vehicleController", &PlayerControl::vehicleController);
-    r.Field("currentCarObject", &PlayerControl::currentCarObject);
 }
 
 }  // namespace Gameplay

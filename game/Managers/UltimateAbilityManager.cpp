@@ -7,7 +7,6 @@
 #include "Managers/ProgressManager.h"
 #include "Managers/VibrationsManager.h"
 #include "platform/log.h"
-#include "platform/registry.h"
 
 namespace Managers {
 
@@ -100,12 +99,6 @@ int UltimateAbilityManager::OverrideChargeValue() const {
 
 float UltimateAbilityManager::Progress() const {
     return static_cast<float>(pd.currentUltimateValue.Get()) / static_cast<float>(OverrideChargeValue());
-}
-
-HOLDRACE_ENUM(UltimateAbilityState, "UltimateAbilityState") {
-    r.Value("Filling", UltimateAbilityState::Filling);
-    r.Value("WaitingActivation", UltimateAbilityState::WaitingActivation);
-    r.Value("Activated", UltimateAbilityState::Activated);
 }
 
 }  // namespace Managers

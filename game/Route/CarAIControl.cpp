@@ -6,37 +6,11 @@
 #include "Route/PerlinNoise.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/registry.h"
 
 namespace Route {
 
 using platform::Vector3;
 namespace mathf = platform::mathf;
-
-HOLDRACE_ENUM(BrakeCondition, "BrakeCondition") {
-    r.Value("NeverBrake", BrakeCondition::NeverBrake);
-    r.Value("TargetDirectionDifference", BrakeCondition::TargetDirectionDifference);
-    r.Value("TargetDistance", BrakeCondition::TargetDistance);
-}
-
-HOLDRACE_COMPONENT(CarAIControl, "CarAIControl") {
-    r.Field("driving", &CarAIControl::driving);
-    r.Field("m_CautiousSpeedFactor", &CarAIControl::m_CautiousSpeedFactor);
-    r.Field("m_CautiousMaxAngle", &CarAIControl::m_CautiousMaxAngle);
-    r.Field("m_CautiousMaxDistance", &CarAIControl::m_CautiousMaxDistance);
-    r.Field("m_CautiousAngularVelocityFactor", &CarAIControl::m_CautiousAngularVelocityFactor);
-    r.Field("m_SteerSensitivity", &CarAIControl::m_SteerSensitivity);
-    r.Field("m_AccelSensitivity", &CarAIControl::m_AccelSensitivity);
-    r.Field("m_BrakeSensitivity", &CarAIControl::m_BrakeSensitivity);
-    r.Field("m_LateralWanderDistance", &CarAIControl::m_LateralWanderDistance);
-    r.Field("m_LateralWanderSpeed", &CarAIControl::m_LateralWanderSpeed);
-    r.Field("m_AccelWanderAmount", &CarAIControl::m_AccelWanderAmount);
-    r.Field("m_AccelWanderSpeed", &CarAIControl::m_AccelWanderSpeed);
-    r.Field("m_BrakeCondition", &CarAIControl::m_BrakeCondition);
-    r.Field("m_Target", &CarAIControl::m_Target);
-    r.Field("m_StopWhenTargetReached", &CarAIControl::m_StopWhenTargetReached);
-    r.Field("m_ReachTargetThreshold", &CarAIControl::m_ReachTargetThreshold);
-}
 
 namespace {
 

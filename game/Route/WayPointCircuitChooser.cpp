@@ -5,17 +5,10 @@
 #include "Managers/LevelManager.h"
 #include "Route/WaypointCircuit.h"
 #include "platform/log.h"
-#include "platform/registry.h"
 
 namespace Route {
 
 using GameEngine::Infrastracture::Singletons::SingletonManager;
-
-HOLDRACE_COMPONENT(WayPointCircuitChooser, "WayPointCircuitChooser") {
-    r.Field("tracker", &WayPointCircuitChooser::tracker);
-    r.Field("level", &WayPointCircuitChooser::level);
-    r.Field("waypointTag", &WayPointCircuitChooser::waypointTag);
-}
 
 void WayPointCircuitChooser::OnSystemReady() {
     _levelManager = SingletonManager::Get<Managers::LevelManager>();

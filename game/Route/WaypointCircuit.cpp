@@ -3,21 +3,10 @@
 #include <cmath>
 
 #include "platform/log.h"
-#include "platform/registry.h"
 
 namespace Route {
 
 using platform::Vector3;
-
-HOLDRACE_RECORD(WaypointList, "WaypointList") {
-    r.Field("items", &WaypointList::items);
-}
-
-HOLDRACE_COMPONENT(WaypointCircuit, "WaypointCircuit") {
-    r.Field("waypointTag", &WaypointCircuit::waypointTag);
-    r.Field("waypointList", &WaypointCircuit::waypointList);
-    r.Field("smoothRoute", &WaypointCircuit::smoothRoute);
-}
 
 void WaypointCircuit::OnCreated() {
     waypointList.circuit = this;

@@ -3,29 +3,11 @@
 #include <algorithm>
 
 #include "platform/engine.h"
-#include "platform/registry.h"
 
 namespace Route {
 
 using platform::Quaternion;
 using platform::Vector3;
-
-HOLDRACE_ENUM(ProgressStyle, "ProgressStyle") {
-    r.Value("SmoothAlongRoute", ProgressStyle::SmoothAlongRoute);
-    r.Value("PointToPoint", ProgressStyle::PointToPoint);
-}
-
-HOLDRACE_COMPONENT(WaypointProgressTracker, "WaypointProgressTracker") {
-    r.Field("circuit", &WaypointProgressTracker::circuit);
-    r.Field("lookAheadForTargetOffset", &WaypointProgressTracker::lookAheadForTargetOffset);
-    r.Field("lookAheadForTargetFactor", &WaypointProgressTracker::lookAheadForTargetFactor);
-    r.Field("lookAheadForSpeedOffset", &WaypointProgressTracker::lookAheadForSpeedOffset);
-    r.Field("lookAheadForSpeedFactor", &WaypointProgressTracker::lookAheadForSpeedFactor);
-    r.Field("progressStyle", &WaypointProgressTracker::progressStyle);
-    r.Field("pointToPointThreshold", &WaypointProgressTracker::pointToPointThreshold);
-    r.Field("target", &WaypointProgressTracker::target);
-    r.Field("progressDistance", &WaypointProgressTracker::progressDistance);
-}
 
 void WaypointProgressTracker::OnFirstFrame() {
     if (!target)

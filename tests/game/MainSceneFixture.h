@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CameraController.h"
+#include "game_types.h"
 #include "platform/log.h"
 #include "present_fixture.h"
 
@@ -20,6 +21,7 @@ protected:
         platform::EngineSettings settings;
         settings.assetsDir = HOLDRACE_TEST_ASSETS;
         settings.headless = true;
+        settings.types = gametest::GameTypes();
         engine = std::make_unique<platform::Engine>(settings);
         ASSERT_TRUE(engine->LoadScene("Scenes/Main"));
         RunUntilIdle();

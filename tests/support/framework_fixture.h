@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GameEngine/Gameplay/BaseInitManager.h"
+#include "game_types.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
 #include "run_process.h"
@@ -33,6 +34,7 @@ public:
         settings.assetsDir = HOLDRACE_TEST_ASSETS;
         settings.dataDir = dataDir;
         settings.headless = true;
+        settings.types = gametest::GameTypes();
         engine_ = std::make_unique<platform::Engine>(settings);
     }
     ~HeadlessEngine() {

@@ -32,6 +32,7 @@
 #include "Managers/VibrationsManager.h"
 #include "Route/CarAIControl.h"
 #include "Route/WaypointProgressTracker.h"
+#include "game_types.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
@@ -67,6 +68,7 @@ protected:
         settings.dataDir = dataDir;
         settings.headless = true;
         settings.seed = seed;
+        settings.types = GameTypes();
         engine = std::make_unique<platform::Engine>(settings);
     }
     /// Frames until the state is Idle (0.1 s after start-up); the level of the progress level is live then.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Route/WaypointCircuit.h"
+#include "game_types.h"
 #include "platform/engine.h"
 
 namespace route_test {
@@ -14,6 +15,7 @@ inline platform::EngineSettings HeadlessSettings() {
     platform::EngineSettings s;
     s.headless = true;
     s.seed = 7;
+    s.types = gametest::GameTypes();
     return s;
 }
 

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "platform/registry.h"
-
 namespace Game::Data {
 
 GameEngine::Infrastracture::Types::SaveableValue<bool>& ShopElementData::IsOpened() {
@@ -25,13 +23,6 @@ int ShopElementData::CompareTo(const ShopElementData& other) const {
     if (id > other.id)
         return 1;
     return 0;
-}
-
-HOLDRACE_RECORD(ShopElementData, "ShopElementData") {
-    r.Field("id", &ShopElementData::id);
-    r.Field("name", &ShopElementData::name);
-    r.Field("price", &ShopElementData::price);
-    r.Field("carTemplate", &ShopElementData::carTemplate);
 }
 
 }  // namespace Game::Data

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/registry.h"
-
 namespace GameEngine::Gameplay {
 
 std::string ToString(State state) {
@@ -25,14 +23,6 @@ std::string ToString(State state) {
 bool IsDefined(State state) {
     auto n = static_cast<int32_t>(state);
     return n >= static_cast<int32_t>(State::None) && n <= static_cast<int32_t>(State::LevelPass);
-}
-
-HOLDRACE_ENUM(State, "State") {
-    r.Value("None", State::None);
-    r.Value("Idle", State::Idle);
-    r.Value("Start", State::Start);
-    r.Value("GameOver", State::GameOver);
-    r.Value("LevelPass", State::LevelPass);
 }
 
 }  // namespace GameEngine::Gameplay

@@ -18,6 +18,7 @@ class Clock;
 class TimerService;
 class TaskScheduler;
 class ResourceStore;
+class TypeRegistry;
 class KeyValueStore;
 class PhysicsWorld;
 class TweenManager;
@@ -70,6 +71,10 @@ private:
 struct EngineSettings {
     std::filesystem::path assetsDir;  ///< folder holding Resources/, Scenes/ and the project settings
     std::filesystem::path dataDir;    ///< saves (prefs.sqlite3) and other player files
+    /// The types content may name, filled by each layer's RegisterTypes before the engine is created;
+    /// the engine's resource store and every template loaded there share it. Empty: the engine makes
+    /// one with the platform's own types only.
+    std::shared_ptr<const TypeRegistry> types;
     uint64_t seed = 1;
     bool headless = true;               ///< no window, no GL; virtual clock unless realtime
     bool realtime = false;              ///< headless at wall-clock speed (real clock)

@@ -89,13 +89,16 @@ std::vector<SceneObject*> BuildScene(const TemplateRef& sceneFile, Scene& scene)
 /// folder (absolute paths and ".." segments are rejected with a logged error).
 class ResourceStore {
 public:
-    /// `assetsDir` holds Resources/ and Scenes/. Logs registration problems found so far.
-    explicit ResourceStore(std::filesystem::path assetsDir);
+    /// `assetsDir` holds Resources/ and Scenes/; `types` names every type its files may use (shared
+    /// with every template loaded here; std::invalid_argument when null). Logs its registration problems.
+    ResourceStore(std::filesystem::path assetsDir, std::shared_ptr<const TypeRegistry> types);
     ~ResourceStore();
     ResourceStore(const ResourceStore&) = delete;
     ResourceStore& operator=(const ResourceStore&) = delete;
 
     const std::filesystem::path& AssetsDir() const;
+    /// The registry this store reads its files with.
+    const TypeRegistry& Types() const;
 
     /// The template at `path`; empty (and logged once) when it is missing, broken or not a template.
     TemplateRef LoadTemplate(std::string_view path);

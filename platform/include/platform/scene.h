@@ -132,7 +132,8 @@ public:
     void SetEnabled(bool enabled);
     bool IsEffective() const;
 
-    /// The registered type name (the one templates use), or the C++ type name if unregistered.
+    /// The type name templates use, as registered with the engine running its scene; the C++ class name
+    /// when it is not registered there or the scene runs on its own.
     std::string TypeName() const;
     const Lifetime& GetLifetime() const { return lifetime_; }
 

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
+#include "platform/registry.h"
 #include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/tasks.h"
@@ -111,7 +112,12 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
     sv.timers = std::make_unique<TimerService>(*sv.clock);
     sv.prefs = settings_.dataDir.empty() ? std::make_unique<KeyValueStore>()
                                          : std::make_unique<KeyValueStore>(settings_.dataDir);
-    sv.resources = std::make_unique<ResourceStore>(settings_.assetsDir);
+    if (!settings_.types) {
+        auto platformTypes = std::make_shared<TypeRegistry>();
+        RegisterTypes(*platformTypes);
+        settings_.types = std::move(platformTypes);
+    }
+    sv.resources = std::make_unique<ResourceStore>(settings_.assetsDir, settings_.types);
     sv.tasks = std::make_unique<TaskScheduler>([this] { return time_.GameTime(); });
     sv.physics = std::make_unique<PhysicsWorld>(settings_.assetsDir / "ProjectSettings" / "physics.json");
     sv.tweens = std::make_unique<TweenManager>();

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/resources.h"
 
 namespace platform {
 
@@ -227,8 +229,11 @@ bool Component::IsEffective() const {
 }
 
 std::string Component::TypeName() const {
-    if (auto registered = registry::NameOf(typeid(*this)); !registered.empty())
-        return std::string(registered);
+    // The registry is the one the engine running this scene loads its content with.
+    Engine* engine = object_ ? object_->GetScene().GetEngine() : nullptr;
+    if (engine)
+        if (auto registered = engine->Resources().Types().NameOf(typeid(*this)); !registered.empty())
+            return std::string(registered);
     const char* mangled = typeid(*this).name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);

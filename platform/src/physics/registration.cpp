@@ -2,72 +2,65 @@
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/vehicle.h"
+#include "resources/type_registration.h"
 
 namespace platform {
 
-HOLDRACE_COMPONENT(Collider, "Collider") {
-    r.Field("center", &Collider::center);
-    r.Field("isTrigger", &Collider::isTrigger);
-}
+void RegisterPhysicsTypes(TypeRegistry& types) {
+    types.RegisterComponent<Collider>("Collider")
+        .Field("center", &Collider::center)
+        .Field("isTrigger", &Collider::isTrigger);
 
-HOLDRACE_COMPONENT(BoxCollider, "BoxCollider") {
-    r.Base<Collider>();
-    r.Field("size", &BoxCollider::size);
-}
+    types.RegisterComponent<BoxCollider>("BoxCollider").Base<Collider>().Field("size", &BoxCollider::size);
 
-HOLDRACE_COMPONENT(SphereCollider, "SphereCollider") {
-    r.Base<Collider>();
-    r.Field("radius", &SphereCollider::radius);
-}
+    types.RegisterComponent<SphereCollider>("SphereCollider")
+        .Base<Collider>()
+        .Field("radius", &SphereCollider::radius);
 
-HOLDRACE_COMPONENT(CapsuleCollider, "CapsuleCollider") {
-    r.Base<Collider>();
-    r.Field("radius", &CapsuleCollider::radius);
-    r.Field("height", &CapsuleCollider::height);
-    r.Field("direction", &CapsuleCollider::direction);
-}
+    types.RegisterComponent<CapsuleCollider>("CapsuleCollider")
+        .Base<Collider>()
+        .Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
 
-HOLDRACE_COMPONENT(MeshCollider, "MeshCollider") {
-    r.Base<Collider>();
-    r.Field("vertices", &MeshCollider::vertices);
-    r.Field("triangles", &MeshCollider::triangles);
-}
+    types.RegisterComponent<MeshCollider>("MeshCollider")
+        .Base<Collider>()
+        .Field("vertices", &MeshCollider::vertices)
+        .Field("triangles", &MeshCollider::triangles);
 
-HOLDRACE_COMPONENT(Rigidbody, "Rigidbody") {
-    r.Field("mass", &Rigidbody::mass);
-    r.Field("drag", &Rigidbody::drag);
-    r.Field("angularDrag", &Rigidbody::angularDrag);
-    r.Field("useGravity", &Rigidbody::useGravity);
-    r.Field("isKinematic", &Rigidbody::isKinematic);
-    r.Field("centerOfMass", &Rigidbody::centerOfMass);
-}
+    types.RegisterComponent<Rigidbody>("Rigidbody")
+        .Field("mass", &Rigidbody::mass)
+        .Field("drag", &Rigidbody::drag)
+        .Field("angularDrag", &Rigidbody::angularDrag)
+        .Field("useGravity", &Rigidbody::useGravity)
+        .Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("centerOfMass", &Rigidbody::centerOfMass);
 
-HOLDRACE_ENUM(DriveType, "DriveType") {
-    r.Value("FrontWheelDrive", DriveType::FrontWheelDrive);
-    r.Value("RearWheelDrive", DriveType::RearWheelDrive);
-    r.Value("FourWheelDrive", DriveType::FourWheelDrive);
-}
+    types.RegisterEnum<DriveType>("DriveType")
+        .Value("FrontWheelDrive", DriveType::FrontWheelDrive)
+        .Value("RearWheelDrive", DriveType::RearWheelDrive)
+        .Value("FourWheelDrive", DriveType::FourWheelDrive);
 
-HOLDRACE_COMPONENT(VehicleController, "VehicleController") {
-    r.Field("wheelPositions", &VehicleController::wheelPositions);
-    r.Field("steeredWheels", &VehicleController::steeredWheels);
-    r.Field("driveType", &VehicleController::driveType);
-    r.Field("wheelRadius", &VehicleController::wheelRadius);
-    r.Field("suspensionRestLength", &VehicleController::suspensionRestLength);
-    r.Field("suspensionTravel", &VehicleController::suspensionTravel);
-    r.Field("suspensionStiffness", &VehicleController::suspensionStiffness);
-    r.Field("suspensionDamping", &VehicleController::suspensionDamping);
-    r.Field("suspensionRelaxation", &VehicleController::suspensionRelaxation);
-    r.Field("frictionSlip", &VehicleController::frictionSlip);
-    r.Field("rollInfluence", &VehicleController::rollInfluence);
-    r.Field("engineTorque", &VehicleController::engineTorque);
-    r.Field("reverseTorque", &VehicleController::reverseTorque);
-    r.Field("brakeTorque", &VehicleController::brakeTorque);
-    r.Field("handbrakeTorque", &VehicleController::handbrakeTorque);
-    r.Field("maxSteerAngle", &VehicleController::maxSteerAngle);
-    r.Field("steerAngleAtTopSpeed", &VehicleController::steerAngleAtTopSpeed);
-    r.Field("topSpeed", &VehicleController::topSpeed);
-    r.Field("reverseTopSpeed", &VehicleController::reverseTopSpeed);
+    types.RegisterComponent<VehicleController>("VehicleController")
+        .Field("wheelPositions", &VehicleController::wheelPositions)
+        .Field("steeredWheels", &VehicleController::steeredWheels)
+        .Field("driveType", &VehicleController::driveType)
+        .Field("wheelRadius", &VehicleController::wheelRadius)
+        .Field("suspensionRestLength", &VehicleController::suspensionRestLength)
+        .Field("suspensionTravel", &VehicleController::suspensionTravel)
+        .Field("suspensionStiffness", &VehicleController::suspensionStiffness)
+        .Field("suspensionDamping", &VehicleController::suspensionDamping)
+        .Field("suspensionRelaxation", &VehicleController::suspensionRelaxation)
+        .Field("frictionSlip", &VehicleController::frictionSlip)
+        .Field("rollInfluence", &VehicleController::rollInfluence)
+        .Field("engineTorque", &VehicleController::engineTorque)
+        .Field("reverseTorque", &VehicleController::reverseTorque)
+        .Field("brakeTorque", &VehicleController::brakeTorque)
+        .Field("handbrakeTorque", &VehicleController::handbrakeTorque)
+        .Field("maxSteerAngle", &VehicleController::maxSteerAngle)
+        .Field("steerAngleAtTopSpeed", &VehicleController::steerAngleAtTopSpeed)
+        .Field("topSpeed", &VehicleController::topSpeed)
+        .Field("reverseTopSpeed", &VehicleController::reverseTopSpeed);
 }
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/registry.h"
+#include "platform/detail/field_reader.h"
 
 namespace platform {
 
@@ -38,8 +38,8 @@ void Expected(const json& v, const std::string& path, LoadContext& ctx, std::str
     ctx.Error(path, "expected " + std::string(what) + ", got " + Shown(v));
 }
 
-std::string DisplayName(std::type_index type) {
-    if (auto name = registry::NameOf(type); !name.empty())
+std::string DisplayName(std::type_index type, const LoadContext& ctx) {
+    if (auto name = ctx.Types().NameOf(type); !name.empty())
         return std::string(name);
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
@@ -70,7 +70,7 @@ const json* RefPath(const json& v, const std::string& path, LoadContext& ctx, bo
 }
 
 std::optional<float> ChannelOrCoordinate(const json& v, const std::string& path, LoadContext& ctx) {
-    auto d = fields::ReadNumber(v, path, ctx, std::numeric_limits<float>::max());
+    auto d = detail::fields::ReadNumber(v, path, ctx, std::numeric_limits<float>::max());
     if (!d)
         return std::nullopt;
     return static_cast<float>(*d);
@@ -104,7 +104,7 @@ int HexDigit(char c) {
 
 }  // namespace
 
-namespace fields {
+namespace detail::fields {
 
 std::optional<bool> ReadBool(const json& v, const std::string& path, LoadContext& ctx) {
     if (!v.is_boolean()) {
@@ -207,7 +207,7 @@ std::optional<Color> ReadColor(const json& v, const std::string& path, LoadConte
 
 std::optional<long long> ReadEnum(const json& v, const std::string& path, LoadContext& ctx,
                                   std::type_index type, long double min, long double max) {
-    const auto& names = registry::EnumNames(type);
+    const auto& names = ctx.Types().EnumNames(type);
     auto list = [&] {
         std::string all;
         for (const auto& [name, value] : names) all += (all.empty() ? "" : ", ") + name;
@@ -218,14 +218,14 @@ std::optional<long long> ReadEnum(const json& v, const std::string& path, LoadCo
             if (name == v.get_ref<const std::string&>())
                 return value;
         if (names.empty())
-            ctx.Error(path,
-                      DisplayName(type) + " has no value names; write its number instead of " + Shown(v));
+            ctx.Error(path, DisplayName(type, ctx) + " has no value names; write its number instead of " +
+                                Shown(v));
         else
-            ctx.Error(path, Shown(v) + " is not a value of " + DisplayName(type) + " (" + list() + ")");
+            ctx.Error(path, Shown(v) + " is not a value of " + DisplayName(type, ctx) + " (" + list() + ")");
         return std::nullopt;
     }
     if (!v.is_number()) {
-        Expected(v, path, ctx, "a value name or number of " + DisplayName(type));
+        Expected(v, path, ctx, "a value name or number of " + DisplayName(type, ctx));
         return std::nullopt;
     }
     auto n = ReadInteger(v, path, ctx, min, max);
@@ -236,7 +236,7 @@ std::optional<long long> ReadEnum(const json& v, const std::string& path, LoadCo
     for (const auto& [name, value] : names)
         if (value == *n)
             return n;
-    ctx.Error(path, Shown(v) + " is not a value of " + DisplayName(type) + " (" + list() + ")");
+    ctx.Error(path, Shown(v) + " is not a value of " + DisplayName(type, ctx) + " (" + list() + ")");
     return std::nullopt;
 }
 
@@ -269,13 +269,13 @@ std::optional<ComponentTarget> ReadComponentRef(const json& v, const std::string
             Expected(*it, path + "/component", ctx, "a component type name");
             return std::nullopt;
         }
-        named = registry::Find(it->get_ref<const std::string&>());
+        named = ctx.Types().Find(it->get_ref<const std::string&>());
         if (!named || !named->IsComponent()) {
             ctx.Error(path + "/component", "unknown component type " + Shown(*it));
             return std::nullopt;
         }
         if (!accepts(*named)) {
-            ctx.Error(path + "/component", named->Name() + " is not a " + DisplayName(wanted));
+            ctx.Error(path + "/component", named->Name() + " is not a " + DisplayName(wanted, ctx));
             return std::nullopt;
         }
     }
@@ -283,17 +283,17 @@ std::optional<ComponentTarget> ReadComponentRef(const json& v, const std::string
         if (named ? types[i] == named : accepts(*types[i]))
             return ComponentTarget{*object, static_cast<int>(i)};
     ctx.Error(path + "/ref", "object \"" + objectPath + "\" has no " +
-                                 (named ? named->Name() : DisplayName(wanted)) + " component");
+                                 (named ? named->Name() : DisplayName(wanted, ctx)) + " component");
     return std::nullopt;
 }
 
 void ReportUnregistered(const std::string& path, LoadContext& ctx, std::type_index type) {
-    ctx.Error(path, "type " + DisplayName(type) + " has no registered fields");
+    ctx.Error(path, "type " + DisplayName(type, ctx) + " has no registered fields");
 }
 
 void ReportKind(const json& v, const std::string& path, LoadContext& ctx, std::string_view expected) {
     Expected(v, path, ctx, expected);
 }
 
-}  // namespace fields
+}  // namespace detail::fields
 }  // namespace platform

@@ -7,11 +7,11 @@
 #include <map>
 #include <unordered_map>
 
+#include "resources/type_registration.h"
+
 namespace platform {
 
-namespace {
-
-struct Tables {
+struct TypeRegistry::Tables {
     std::map<std::string, std::unique_ptr<RecordType>, std::less<>> byName;
     std::unordered_map<std::type_index, const RecordType*> byType;
     struct Enum {
@@ -20,14 +20,12 @@ struct Tables {
     };
     std::unordered_map<std::type_index, Enum> enums;
     std::vector<std::string> problems;
+    // Repeated registrations, kept only so their registrars have somewhere to write.
+    std::vector<std::unique_ptr<RecordType>> rejectedTypes;
+    std::vector<std::unique_ptr<Enum>> rejectedEnums;
 };
 
-// Filled during static initialisation from every file that registers a type, so it must exist before
-// the first registrar runs, whatever the order of files.
-Tables& GetTables() {
-    static Tables tables;
-    return tables;
-}
+namespace {
 
 std::string CppName(std::type_index type) {
     int status = 0;
@@ -53,7 +51,7 @@ std::optional<ErasedApplier> RecordType::ReadField(std::string_view field, const
     if (const FieldEntry* own = FindOwn(field))
         return own->read(value, jsonPath, ctx);
     for (const BaseEntry& base : bases_) {
-        const RecordType* baseType = registry::Find(base.type);
+        const RecordType* baseType = registry_->Find(base.type);
         if (!baseType)
             continue;  // reported below as an unknown field; the registration mistake is the cause
         std::vector<std::string> names = baseType->FieldNames();
@@ -68,7 +66,7 @@ std::optional<ErasedApplier> RecordType::ReadField(std::string_view field, const
     }
     std::string message = "unknown field \"" + std::string(field) + "\" of " + name_;
     for (const BaseEntry& base : bases_)
-        if (!registry::Find(base.type))
+        if (!registry_->Find(base.type))
             message += " (its base " + CppName(base.type) + " is not registered)";
     ctx.Error(jsonPath, message);
     return std::nullopt;
@@ -91,78 +89,84 @@ std::vector<std::string> RecordType::FieldNames() const {
     std::vector<std::string> out;
     for (const auto& f : fields_) out.push_back(f.name);
     for (const BaseEntry& base : bases_)
-        if (const RecordType* baseType = registry::Find(base.type))
+        if (const RecordType* baseType = registry_->Find(base.type))
             for (auto& n : baseType->FieldNames())
                 if (std::find(out.begin(), out.end(), n) == out.end())
                     out.push_back(std::move(n));
     return out;
 }
 
-// --- registry ------------------------------------------------------------------------------------
+// --- TypeRegistry --------------------------------------------------------------------------------
 
-namespace registry {
+TypeRegistry::TypeRegistry() : tables_(std::make_unique<Tables>()) {}
+TypeRegistry::~TypeRegistry() = default;
 
-const RecordType* Find(std::string_view name) {
-    auto& t = GetTables();
-    auto it = t.byName.find(name);
-    return it == t.byName.end() ? nullptr : it->second.get();
+const RecordType* TypeRegistry::Find(std::string_view name) const {
+    auto it = tables_->byName.find(name);
+    return it == tables_->byName.end() ? nullptr : it->second.get();
 }
 
-const RecordType* Find(std::type_index type) {
-    auto& t = GetTables();
-    auto it = t.byType.find(type);
-    return it == t.byType.end() ? nullptr : it->second;
+const RecordType* TypeRegistry::Find(std::type_index type) const {
+    auto it = tables_->byType.find(type);
+    return it == tables_->byType.end() ? nullptr : it->second;
 }
 
-std::string_view NameOf(std::type_index type) {
+std::string_view TypeRegistry::NameOf(std::type_index type) const {
     if (const RecordType* r = Find(type))
         return r->Name();
-    auto& enums = GetTables().enums;
-    auto it = enums.find(type);
-    return it == enums.end() ? std::string_view{} : std::string_view(it->second.name);
+    auto it = tables_->enums.find(type);
+    return it == tables_->enums.end() ? std::string_view{} : std::string_view(it->second.name);
 }
 
-std::vector<const RecordType*> All() {
+std::vector<const RecordType*> TypeRegistry::All() const {
     std::vector<const RecordType*> out;
-    for (const auto& [name, type] : GetTables().byName) out.push_back(type.get());
+    for (const auto& [name, type] : tables_->byName) out.push_back(type.get());
     return out;
 }
 
-std::vector<std::string> TakeProblems() {
-    return std::exchange(GetTables().problems, {});
+const std::vector<std::string>& TypeRegistry::Problems() const {
+    return tables_->problems;
 }
 
-const std::vector<std::pair<std::string, long long>>& EnumNames(std::type_index type) {
+const std::vector<std::pair<std::string, long long>>& TypeRegistry::EnumNames(std::type_index type) const {
     static const std::vector<std::pair<std::string, long long>> none;
-    auto& t = GetTables();
-    auto it = t.enums.find(type);
-    return it == t.enums.end() ? none : it->second.values;
+    auto it = tables_->enums.find(type);
+    return it == tables_->enums.end() ? none : it->second.values;
 }
 
-namespace detail {
-
-void Add(std::unique_ptr<RecordType> type) {
-    auto& t = GetTables();
+RecordType& TypeRegistry::Add(std::unique_ptr<RecordType> type) {
+    Tables& t = *tables_;
+    RecordType& kept = *type;
     if (t.byName.count(type->Name()) || t.byType.count(type->CppType())) {
         t.problems.push_back("[Registry] type name \"" + type->Name() +
                              "\" (or its C++ type) is registered twice; the first registration stays");
-        return;
+        t.rejectedTypes.push_back(std::move(type));
+        return kept;
     }
+    type->registry_ = this;
     t.byType.emplace(type->CppType(), type.get());
     std::string name = type->Name();
     t.byName.emplace(std::move(name), std::move(type));
+    return kept;
 }
 
-void AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, long long>> values) {
-    auto& t = GetTables();
+std::vector<std::pair<std::string, long long>>& TypeRegistry::AddEnum(std::type_index type,
+                                                                      std::string name) {
+    Tables& t = *tables_;
     if (t.enums.count(type)) {
         t.problems.push_back("[Registry] enum \"" + name +
                              "\" is registered twice; the first registration stays");
-        return;
+        t.rejectedEnums.push_back(std::make_unique<Tables::Enum>());
+        return t.rejectedEnums.back()->values;
     }
-    t.enums.emplace(type, Tables::Enum{std::move(name), std::move(values)});
+    // Elements of an unordered_map stay where they are as it grows, so the list can be filled later.
+    return t.enums.emplace(type, Tables::Enum{std::move(name), {}}).first->second.values;
 }
 
-}  // namespace detail
-}  // namespace registry
+void RegisterTypes(TypeRegistry& types) {
+    RegisterPhysicsTypes(types);
+    RegisterRenderTypes(types);
+    RegisterTweenTypes(types);
+}
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "platform/log.h"
@@ -103,6 +104,7 @@ struct ResourceStore::Impl final : StoreAccess {
     };
 
     fs::path assetsDir;
+    std::shared_ptr<const TypeRegistry> types;
     // Keyed by the path under the assets folder without ".json" ("Resources/Prefabs/Cars/Car2"); a std::map
     // so entries stay put while loading one file loads others.
     std::map<std::string, Entry, std::less<>> files;
@@ -113,6 +115,7 @@ struct ResourceStore::Impl final : StoreAccess {
         if (reported.insert(line).second)
             log::Write(LogLevel::Error, line);
     }
+    const TypeRegistry& Types() const override { return *types; }
 
     Found Resolve(std::string_view resourcePath) override {
         Found found;
@@ -194,6 +197,7 @@ struct ResourceStore::Impl final : StoreAccess {
             e.templ->path = path;
             e.templ->file = file;
             e.templ->defaultName = stem;
+            e.templ->types = types;
             e.kind = Kind::Loading;
             detail::ReadTemplate(root, *e.templ, report);
             e.kind = e.templ->scene ? Kind::Scene : Kind::Template;
@@ -235,15 +239,23 @@ struct ResourceStore::Impl final : StoreAccess {
     }
 };
 
-ResourceStore::ResourceStore(fs::path assetsDir) : impl_(std::make_unique<Impl>()) {
+ResourceStore::ResourceStore(fs::path assetsDir, std::shared_ptr<const TypeRegistry> types)
+    : impl_(std::make_unique<Impl>()) {
+    if (!types)
+        throw std::invalid_argument("a resource store needs the registry of the types content may name");
     impl_->assetsDir = std::move(assetsDir);
-    for (const std::string& problem : registry::TakeProblems()) log::Write(LogLevel::Error, problem);
+    impl_->types = std::move(types);
+    for (const std::string& problem : impl_->types->Problems()) log::Write(LogLevel::Error, problem);
 }
 
 ResourceStore::~ResourceStore() = default;
 
 const fs::path& ResourceStore::AssetsDir() const {
     return impl_->assetsDir;
+}
+
+const TypeRegistry& ResourceStore::Types() const {
+    return *impl_->types;
 }
 
 TemplateRef ResourceStore::LoadTemplate(std::string_view path) {
@@ -307,7 +319,7 @@ std::vector<TemplateRef> ResourceStore::LoadAllTemplates(std::string_view folder
 }
 
 const RecordType* ResourceStore::FindRecordType(std::type_index type) {
-    const RecordType* found = registry::Find(type);
+    const RecordType* found = impl_->types->Find(type);
     if (!found)
         impl_->Report("[ResourceStore] type " + CppName(type) + " is not registered; it has no data assets");
     return found;
@@ -401,6 +413,7 @@ TemplateRef ResourceStore::ParseTemplate(std::string_view text, std::string_view
         Impl& impl;
         explicit Direct(Impl& i) : impl(i) {}
         void Report(const std::string& line) override { log::Write(LogLevel::Error, line); }
+        const TypeRegistry& Types() const override { return *impl.types; }
         Found Resolve(std::string_view resourcePath) override { return impl.Resolve(resourcePath); }
     } direct(*impl_);
     Impl::Entry e;

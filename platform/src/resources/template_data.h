@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/detail/field_reader.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 
@@ -47,6 +48,8 @@ struct TemplateData {
     std::string defaultName;      ///< the root's name when the node has none: the file's own name
     bool scene = false;           ///< node 0 is then a holder without an object; its children are the roots
     std::vector<NodeSpec> nodes;  ///< node 0 is the root; parents come before their children
+    /// The registry its component types belong to, kept alive while any copy of the template exists.
+    std::shared_ptr<const TypeRegistry> types;
 
     /// Detached root components made by TemplateRef::Prototype, by component index.
     mutable std::map<int, std::unique_ptr<Component>> prototypes;
@@ -77,6 +80,8 @@ public:
     };
     /// Writes one error line (once: repeats of the same line are dropped).
     virtual void Report(const std::string& line) = 0;
+    /// The registry the store reads every file with.
+    virtual const TypeRegistry& Types() const = 0;
     /// Loads (or finds cached) the resource at `resourcePath`.
     virtual Found Resolve(std::string_view resourcePath) = 0;
 

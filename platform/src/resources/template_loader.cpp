@@ -102,6 +102,7 @@ public:
     void Error(const std::string& jsonPath, std::string_view message) override {
         store_.Report(t_.file + ": " + (jsonPath.empty() ? "" : jsonPath + ": ") + std::string(message));
     }
+    const TypeRegistry& Types() const override { return store_.Types(); }
 
     std::optional<ObjectAddress> FindObject(const std::string& jsonPath,
                                             std::string_view objectPath) override {
@@ -289,7 +290,7 @@ private:
                 continue;
             }
             const std::string& typeName = entry["type"].get_ref<const std::string&>();
-            const RecordType* type = registry::Find(typeName);
+            const RecordType* type = store_.Types().Find(typeName);
             if (!type) {
                 Error(at + "/type", "unknown component type " + Quoted(typeName));
                 continue;
@@ -331,6 +332,7 @@ public:
     void Error(const std::string& jsonPath, std::string_view message) override {
         store_.Report(file_ + ": " + (jsonPath.empty() ? "" : jsonPath + ": ") + std::string(message));
     }
+    const TypeRegistry& Types() const override { return store_.Types(); }
     std::optional<ObjectAddress> FindObject(const std::string& jsonPath, std::string_view) override {
         Error(jsonPath, "object references need a template; a data asset has no objects");
         return std::nullopt;
@@ -423,7 +425,7 @@ std::optional<DataAssetLink> ReadDataAsset(const json& root, const std::string& 
         return std::nullopt;
     }
     const std::string& typeName = typeIt->get_ref<const std::string&>();
-    const RecordType* type = registry::Find(typeName);
+    const RecordType* type = store.Types().Find(typeName);
     if (!type) {
         reader.Error("/type", "unknown data asset type " + Quoted(typeName));
         return std::nullopt;
@@ -445,7 +447,7 @@ std::optional<DataAssetLink> ReadDataAsset(const json& root, const std::string& 
 
 // --- references to other resources --------------------------------------------------------------------
 
-namespace platform::fields {
+namespace platform::detail::fields {
 
 namespace {
 const nlohmann::json* AssetPath(const nlohmann::json& v, const std::string& path, LoadContext& ctx) {
@@ -488,4 +490,4 @@ std::optional<DataAssetLink> ReadDataAssetRef(const nlohmann::json& v, const std
     return ctx.LoadDataAsset(path + "/asset", asset->get_ref<const std::string&>(), type);
 }
 
-}  // namespace platform::fields
+}  // namespace platform::detail::fields

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/log.h"
-#include "platform/registry.h"
 #include "platform/tween.h"
 
 namespace platform {
@@ -148,18 +147,6 @@ Ease ParseEase(std::string_view name, Ease fallback) {
         return *ease;
     log::Warning("[Tween] unknown easing \"{0}\"; using {1}", name, EaseName(fallback));
     return fallback;
-}
-
-// Content names the curve by its name ("ease": "InOutSine"); a wrong name is a load error that lists
-// these names.
-HOLDRACE_ENUM(Ease, "Ease") {
-    for (size_t i = 0; i < Names.size(); ++i) r.Value(std::string(Names[i]), static_cast<Ease>(i));
-}
-
-HOLDRACE_ENUM(LoopType, "LoopType") {
-    r.Value("Restart", LoopType::Restart);
-    r.Value("Yoyo", LoopType::Yoyo);
-    r.Value("Incremental", LoopType::Incremental);
 }
 
 }  // namespace platform

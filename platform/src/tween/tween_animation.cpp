@@ -1,7 +1,6 @@
 // The TweenAnimation component: one local move, turn or scale tween of its own object.
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/registry.h"
 #include "platform/tween.h"
 
 namespace platform {
@@ -162,24 +161,6 @@ void TweenAnimation::PlayAll(SceneObject& root) {
 
 void TweenAnimation::PauseAll(SceneObject& root) {
     ForEachAnimation(root, [](TweenAnimation& a) { a.Pause(); });
-}
-
-HOLDRACE_ENUM(TweenAnimationKind, "TweenAnimationKind") {
-    r.Value("Move", TweenAnimationKind::Move);
-    r.Value("Rotate", TweenAnimationKind::Rotate);
-    r.Value("Scale", TweenAnimationKind::Scale);
-}
-
-HOLDRACE_COMPONENT(TweenAnimation, "TweenAnimation") {
-    r.Field("kind", &TweenAnimation::kind);
-    r.Field("relative", &TweenAnimation::relative);
-    r.Field("endValue", &TweenAnimation::endValue);
-    r.Field("duration", &TweenAnimation::duration);
-    r.Field("ease", &TweenAnimation::ease);
-    r.Field("loops", &TweenAnimation::loops);
-    r.Field("loopType", &TweenAnimation::loopType);
-    r.Field("delay", &TweenAnimation::delay);
-    r.Field("autoplay", &TweenAnimation::autoplay);
 }
 
 }  // namespace platform

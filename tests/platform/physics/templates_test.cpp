@@ -3,6 +3,7 @@
 
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform_types.h"
 
 namespace physics_test {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 TEST(PhysicsTemplates, FieldsSetInContentReachTheWorld) {
     World w;
     log::Capture capture;
-    ResourceStore store{std::string(HOLDRACE_TEST_ASSETS) + "/Resources"};
+    ResourceStore store{std::string(HOLDRACE_TEST_ASSETS) + "/Resources", testsupport::PlatformTypes()};
     TemplateRef t = store.ParseTemplate(R"({
         "name": "Kart", "layer": 8,
         "components": [

@@ -5,6 +5,7 @@
 
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "platform_types.h"
 
 namespace platform {
 namespace {
@@ -24,14 +25,15 @@ TEST(RenderRegistration, ComponentsAreNamedWithTheirFields) {
         {"ParticleSystem", {"maxParticles", "emissionRate", "startLifetime", "randomSeed"}},
         {"TextLabel", {"text", "color", "size", "faceCamera"}},
     };
+    const auto types = testsupport::PlatformTypes();
     for (const Case& c : cases) {
-        const RecordType* type = registry::Find(c.type);
+        const RecordType* type = types->Find(c.type);
         ASSERT_NE(type, nullptr) << c.type;
         std::vector<std::string> names = type->FieldNames();
         for (const char* f : c.fields)
             EXPECT_NE(std::find(names.begin(), names.end(), f), names.end()) << c.type << "." << f;
     }
-    const auto& kinds = registry::EnumNames(typeid(MeshKind));
+    const auto& kinds = types->EnumNames(typeid(MeshKind));
     EXPECT_NE(std::find_if(kinds.begin(), kinds.end(), [](const auto& k) { return k.first == "Wedge"; }),
               kinds.end());
 }

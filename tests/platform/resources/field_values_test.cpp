@@ -26,7 +26,7 @@ protected:
     }
 
     log::Capture capture;
-    ResourceStore store{std::string(HOLDRACE_TEST_DATA) + "/templates"};
+    ResourceStore store{std::string(HOLDRACE_TEST_DATA) + "/templates", TestTypes()};
     Scene scene;
 };
 

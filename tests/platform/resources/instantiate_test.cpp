@@ -22,7 +22,7 @@ protected:
         return *probe;
     }
 
-    ResourceStore store{std::string(HOLDRACE_TEST_DATA) + "/templates"};
+    ResourceStore store{std::string(HOLDRACE_TEST_DATA) + "/templates", TestTypes()};
     Scene scene;
 };
 

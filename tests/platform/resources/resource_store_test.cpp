@@ -25,7 +25,7 @@ protected:
     }
 
     log::Capture capture;
-    ResourceStore store{Root};
+    ResourceStore store{Root, TestTypes()};
     Scene scene;
 };
 
@@ -77,7 +77,7 @@ TEST_F(Store, EveryLoadErrorIsOneLineNamingTheFileAndPath) {
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.resource);
-        ResourceStore fresh{Root};
+        ResourceStore fresh{Root, TestTypes()};
         log::Capture lines;
         for (int attempt = 0; attempt < 2; ++attempt) {  // asking again must not repeat the error
             if (c.dataAsset)

@@ -2,68 +2,65 @@
 
 namespace resources_test {
 
-HOLDRACE_ENUM(TestMode, "TestMode") {
-    r.Value("Calm", TestMode::Calm);
-    r.Value("Wild", TestMode::Wild);
+void RegisterTestTypes(platform::TypeRegistry& types) {
+    types.RegisterEnum<TestMode>("TestMode").Value("Calm", TestMode::Calm).Value("Wild", TestMode::Wild);
+
+    types.RegisterRecord<TestTuning>("TestTuning")
+        .Field("grip", &TestTuning::grip)
+        .Field("gears", &TestTuning::gears);
+
+    types.RegisterRecord<TestShopItem>("TestShopItem")
+        .Field("id", &TestShopItem::id)
+        .Field("name", &TestShopItem::name)
+        .Field("price", &TestShopItem::price)
+        .Field("car", &TestShopItem::car);
+
+    types.RegisterRecord<TestSpecialItem>("TestSpecialItem")
+        .Base<TestShopItem>()
+        .Field("bonus", &TestSpecialItem::bonus);
+
+    types.RegisterComponent<TestMarker>("TestMarker");
+
+    types.RegisterComponent<TestProbe>("TestProbe")
+        .Field("count", &TestProbe::count)
+        .Field("speed", &TestProbe::speed)
+        .Field("ratio", &TestProbe::ratio)
+        .Field("flag", &TestProbe::flag)
+        .Field("small", &TestProbe::small)
+        .Field("label", &TestProbe::label)
+        .Field("offset", &TestProbe::offset)
+        .Field("turn", &TestProbe::turn)
+        .Field("tint", &TestProbe::tint)
+        .Field("mode", &TestProbe::mode)
+        .Field("numbers", &TestProbe::numbers)
+        .Field("points", &TestProbe::points)
+        .Field("target", &TestProbe::target)
+        .Field("anchor", &TestProbe::anchor)
+        .Field("held", &TestProbe::held)
+        .Field("buddy", &TestProbe::buddy)
+        .Field("marker", &TestProbe::marker)
+        .Field("part", &TestProbe::part)
+        .Field("item", &TestProbe::item)
+        .Field("tuning", &TestProbe::tuning)
+        .Field("tunings", &TestProbe::tunings);
+
+    types.RegisterComponent<TestLevel>("TestLevel")
+        .Field("index", &TestLevel::index)
+        .Field("enemyCount", &TestLevel::enemyCount)
+        .Field("spawnPoints", &TestLevel::spawnPoints);
+
+    types.RegisterComponent<TestBaseAgent>("TestBaseAgent")
+        .Field("topSpeed", &TestBaseAgent::topSpeed)
+        .Field("spawn", &TestBaseAgent::spawn);
+
+    types.RegisterComponent<TestRacer>("TestRacer").Base<TestBaseAgent>().Field("lane", &TestRacer::lane);
 }
 
-HOLDRACE_RECORD(TestTuning, "TestTuning") {
-    r.Field("grip", &TestTuning::grip);
-    r.Field("gears", &TestTuning::gears);
-}
-
-HOLDRACE_RECORD(TestShopItem, "TestShopItem") {
-    r.Field("id", &TestShopItem::id);
-    r.Field("name", &TestShopItem::name);
-    r.Field("price", &TestShopItem::price);
-    r.Field("car", &TestShopItem::car);
-}
-
-HOLDRACE_RECORD(TestSpecialItem, "TestSpecialItem") {
-    r.Base<TestShopItem>();
-    r.Field("bonus", &TestSpecialItem::bonus);
-}
-
-HOLDRACE_COMPONENT(TestMarker, "TestMarker") {}
-
-HOLDRACE_COMPONENT(TestProbe, "TestProbe") {
-    r.Field("count", &TestProbe::count);
-    r.Field("speed", &TestProbe::speed);
-    r.Field("ratio", &TestProbe::ratio);
-    r.Field("flag", &TestProbe::flag);
-    r.Field("small", &TestProbe::small);
-    r.Field("label", &TestProbe::label);
-    r.Field("offset", &TestProbe::offset);
-    r.Field("turn", &TestProbe::turn);
-    r.Field("tint", &TestProbe::tint);
-    r.Field("mode", &TestProbe::mode);
-    r.Field("numbers", &TestProbe::numbers);
-    r.Field("points", &TestProbe::points);
-    r.Field("target", &TestProbe::target);
-    r.Field("anchor", &TestProbe::anchor);
-    r.Field("held", &TestProbe::held);
-    r.Field("buddy", &TestProbe::buddy);
-    r.Field("marker", &TestProbe::marker);
-    r.Field("part", &TestProbe::part);
-    r.Field("item", &TestProbe::item);
-    r.Field("tuning", &TestProbe::tuning);
-    r.Field("tunings", &TestProbe::tunings);
-}
-
-HOLDRACE_COMPONENT(TestLevel, "TestLevel") {
-    r.Field("index", &TestLevel::index);
-    r.Field("enemyCount", &TestLevel::enemyCount);
-    r.Field("spawnPoints", &TestLevel::spawnPoints);
-}
-
-HOLDRACE_COMPONENT(TestBaseAgent, "TestBaseAgent") {
-    r.Field("topSpeed", &TestBaseAgent::topSpeed);
-    r.Field("spawn", &TestBaseAgent::spawn);
-}
-
-HOLDRACE_COMPONENT(TestRacer, "TestRacer") {
-    r.Base<TestBaseAgent>();
-    r.Field("lane", &TestRacer::lane);
+std::shared_ptr<const platform::TypeRegistry> TestTypes() {
+    auto types = std::make_shared<platform::TypeRegistry>();
+    platform::RegisterTypes(*types);
+    RegisterTestTypes(*types);
+    return types;
 }
 
 }  // namespace resources_test

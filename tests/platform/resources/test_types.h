@@ -83,4 +83,9 @@ struct TestRacer : TestBaseAgent {
     int Lane() const override { return lane; }
 };
 
+/// Registers the types above.
+void RegisterTestTypes(platform::TypeRegistry& types);
+/// A new registry of the platform's types and the types above, for the resource tests' stores.
+std::shared_ptr<const platform::TypeRegistry> TestTypes();
+
 }  // namespace resources_test

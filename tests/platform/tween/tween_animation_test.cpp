@@ -10,6 +10,7 @@
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "platform_types.h"
 
 using namespace platform;
 
@@ -203,25 +204,26 @@ TEST_F(TweenAnimationTest, WithoutAManagerOrEngineItLogsAndStaysStill) {
 }
 
 TEST(TweenAnimationRegistration, TemplatesCanNameTheComponentItsFieldsAndTheirValues) {
-    const RecordType* type = registry::Find("TweenAnimation");
+    const auto types = testsupport::PlatformTypes();
+    const RecordType* type = types->Find("TweenAnimation");
     ASSERT_NE(type, nullptr);
     EXPECT_TRUE(type->IsComponent());
-    EXPECT_EQ(type, registry::Find<TweenAnimation>());
+    EXPECT_EQ(type, types->Find<TweenAnimation>());
     auto fields = type->FieldNames();
     for (const char* f :
          {"kind", "relative", "endValue", "duration", "ease", "loops", "loopType", "delay", "autoplay"})
         EXPECT_NE(std::find(fields.begin(), fields.end(), f), fields.end()) << f;
 
-    const auto& eases = registry::EnumNames(std::type_index(typeid(Ease)));
+    const auto& eases = types->EnumNames(std::type_index(typeid(Ease)));
     EXPECT_EQ(eases.size(), static_cast<size_t>(EaseCount));
     auto named = [](const auto& names, const char* name, long long value) {
         return std::find(names.begin(), names.end(), std::pair<std::string, long long>(name, value)) !=
                names.end();
     };
     EXPECT_TRUE(named(eases, "InOutSine", static_cast<long long>(Ease::InOutSine)));
-    EXPECT_TRUE(named(registry::EnumNames(std::type_index(typeid(LoopType))), "Yoyo",
+    EXPECT_TRUE(named(types->EnumNames(std::type_index(typeid(LoopType))), "Yoyo",
                       static_cast<long long>(LoopType::Yoyo)));
-    EXPECT_TRUE(named(registry::EnumNames(std::type_index(typeid(TweenAnimationKind))), "Rotate",
+    EXPECT_TRUE(named(types->EnumNames(std::type_index(typeid(TweenAnimationKind))), "Rotate",
                       static_cast<long long>(TweenAnimationKind::Rotate)));
 }
 

@@ -1,5 +1,0 @@
-#include "LevelGenerate.h"
-
-#include "platform/registry.h"
-
-HOLDRACE_COMPONENT(LevelGenerate, "LevelGenerate") {}

@@ -1,0 +1,15 @@
+// The platform's types, one registration function per module; RegisterTypes (registry.cpp) calls them all.
+#pragma once
+
+namespace platform {
+
+class TypeRegistry;
+
+/// Colliders, the rigid body, the vehicle controller and its drive types (physics/registration.cpp).
+void RegisterPhysicsTypes(TypeRegistry& types);
+/// Meshes, materials, lights, shadows, cameras, particles and text labels (render/registration.cpp).
+void RegisterRenderTypes(TypeRegistry& types);
+/// Easing curves, loop types and the tween animation component (tween/registration.cpp).
+void RegisterTweenTypes(TypeRegistry& types);
+
+}  // namespace platform
