@@ -117,7 +117,7 @@ public:
     /// The file in use; empty when in memory. A read-only store names the file it loaded.
     const std::filesystem::path& FilePath() const { return path_; }
 
-    /// Fault drills and tests: `allowCommit` is asked before each commit to the file; when it returns
+    /// Fault drills and tests: `allowCommit` is asked before each commit; when it returns
     /// false the commit fails the way a full disk fails it (rolled back, nothing of it stored). It runs
     /// with the store locked and must not call the store. An empty function removes the filter.
     void SetCommitFilter(std::function<bool()> allowCommit);
