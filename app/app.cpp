@@ -10,6 +10,7 @@
 #include "autoplay.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/prefs_store.h"
 #include "platform/registry.h"
 #include "platform/render.h"
 #include "profile.h"
@@ -72,6 +73,15 @@ int RunGame(const Options& options, const char* argv0) {
 
     InstallStopSignals();
     platform::Engine engine(settings);
+    // A second run on the same saves never writes them (the store is read-only); a run with a window
+    // goes on and can show it, a run without one would only throw its results away.
+    if (engine.Prefs().IsHeldByAnotherProcess() && engine.Settings().headless) {
+        platform::log::Error(
+            "[holdrace] another instance of the game is using the save folder {0}; a headless run does "
+            "not start without saving",
+            dataDir.string());
+        return 1;
+    }
     if (!engine.LoadScene("Scenes/Main")) {
         platform::log::Error("[holdrace] the main scene could not be loaded from {0}", assetsDir.string());
         return 1;

@@ -28,6 +28,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/prefs_store.h"
 #include "platform/vehicle.h"
 
 namespace holdrace {
@@ -139,6 +140,7 @@ std::string RaceRecord::ToJson() const {
     j["abilityActivations"] = abilityActivations;
     j["money"] = money;
     j["winner"] = winner;
+    j["saved"] = saved;
     return j.dump();
 }
 
@@ -249,6 +251,8 @@ void AutoplayDriver::FinishRace(bool won) {
     if (auto* money = SingletonManager::Get<Managers::MoneyManager>())
         current_.money = money->playerData.money.Get();
     current_.winner = won ? "player" : WinnerNickname();
+    // The race result has been committed (or has failed to be) before the state changed.
+    current_.saved = engine_.Prefs().IsSaved();
     ++racesFinished_;
     if (onRace_)
         onRace_(current_);

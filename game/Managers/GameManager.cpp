@@ -2,6 +2,7 @@
 
 #include "BaseAgentControl.h"
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
+#include "GameEngine/Infrastracture/Storages/PrefsStorage.h"
 #include "Gameplay/PlayerControl.h"
 #include "Managers/LevelManager.h"
 #include "Managers/MoneyManager.h"
@@ -32,6 +33,9 @@ void GameManager::WinLevel() {
     if (!level) {
         platform::log::Error("[GameManager::WinLevel] there is no live level to win");
     } else {
+        // The standing a win changes is stored as one: a failed save keeps neither half. The group
+        // commits before the state changes, so whoever reacts to LevelPass sees the result stored.
+        GameEngine::Infrastracture::Storages::SaveGroup raceResult;
         level->enemyCount = level->enemyCount - 1;
         if (level->enemyCount <= 0 && _progressManager)
             _progressManager->IncreaseLevel();

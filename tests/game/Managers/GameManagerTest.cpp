@@ -70,5 +70,51 @@ TEST_F(RaceFlow, AHitOnThePlayerVibratesBeforeAnyListenerRunsAndAHitOnARivalDoes
     EXPECT_EQ(log.Count("[Haptics] Failure"), 1);
 }
 
+// The win against a level's last rival changes two saved values, the progress level and the money.
+// Whatever the store manages to commit, the save file holds both of them or neither.
+struct SaveOutcome {
+    const char* name;
+    int commitsAllowed;  // commits the store makes before the disk is full
+};
+
+class RaceResultSave : public RulesTest, public ::testing::WithParamInterface<SaveOutcome> {
+protected:
+    void SetUp() override {
+        Boot(saves.Path());
+        AddPlayer();
+        AddRival(0);
+        RunUntilIdle();
+    }
+    TempDir saves;
+};
+
+TEST_P(RaceResultSave, TheFileHoldsTheWholeResultOfAWinOrNoneOfIt) {
+    Game().StartGame();
+    Frames(3);
+    LiveLevel().enemyCount = 1;  // the race against the level's last rival
+    const int reward = LiveLevel().moneyReward;
+    int commits = 0;
+    engine->Prefs().SetCommitFilter([&] { return commits++ < GetParam().commitsAllowed; });
+
+    Game().WinLevel();
+    EXPECT_EQ(Manager<Managers::ProgressManager>().progressLevel.Get(), 2)
+        << "the game goes on with its values";
+    EXPECT_EQ(Manager<Managers::MoneyManager>().playerData.money.Get(), reward);
+    const bool saved = engine->Prefs().IsSaved();
+    StopEngine();  // the filter still stands: the store's last try at closing counts as a commit too
+
+    platform::KeyValueStore file(saves.Path());
+    const int level = file.GetInt("ProgressLevel", 1), money = file.GetInt("Money", 0);
+    EXPECT_TRUE((level == 1 && money == 0) || (level == 2 && money == reward))
+        << "half a race result: progress level " << level << ", money " << money;
+    EXPECT_EQ(level == 2, GetParam().commitsAllowed > 0);
+    EXPECT_EQ(saved, level == 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, RaceResultSave,
+                         ::testing::Values(SaveOutcome{"FullFromTheStart", 0},
+                                           SaveOutcome{"FullAfterOneCommit", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace rules_test

@@ -1,16 +1,22 @@
 #include "platform/prefs_store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +63,30 @@ protected:
             if (isAside(e.path().filename().string()))
                 out.push_back(e.path());
         return out;
+    }
+    /// Every file in the folder with its bytes.
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return out;
+    }
+    /// The entries committed to the file, as "kind:value" by key, read as another program would.
+    std::map<std::string, std::string> Committed() const {
+        std::map<std::string, std::string> rows;
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(File().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_exec(
+            db, "SELECT key, kind || ':' || value FROM prefs",
+            [](void* out, int, char** values, char**) {
+                (*static_cast<std::map<std::string, std::string>*>(out))[values[0]] = values[1];
+                return 0;
+            },
+            &rows, nullptr);
+        sqlite3_close(db);
+        return rows;
     }
     /// Runs SQL on the file directly, as another program would.
     void ExecRaw(const std::string& sql) const {
@@ -301,6 +331,7 @@ TEST_F(PrefsOnDisk, AKilledWriterLosesNoCommittedWrite) {
     ASSERT_GE(reported.size(), 100u);
 
     KeyValueStore store(dir);
+    EXPECT_FALSE(store.IsReadOnly()) << "a killed process leaves the folder free";
     for (int32_t i : reported) {
         const std::string key = "k" + std::to_string(i);
         if (i % 2 == 0) {
@@ -310,6 +341,252 @@ TEST_F(PrefsOnDisk, AKilledWriterLosesNoCommittedWrite) {
         }
     }
     EXPECT_GE(store.GetInt("last", -1), reported.back());
+}
+
+// --- Grouped writes and commits that fail ---
+
+/// Makes the store's commits fail, the way a full disk makes them fail, while it lives.
+struct DiskFault {
+    const char* name;
+    std::function<std::shared_ptr<void>(KeyValueStore&, const fs::path& file)> start;
+};
+
+/// Refuses every commit through the store's own filter.
+std::shared_ptr<void> RefuseCommits(KeyValueStore& store, const fs::path&) {
+    store.SetCommitFilter([] { return false; });
+    return std::shared_ptr<void>(nullptr, [&store](void*) { store.SetCommitFilter({}); });
+}
+
+/// Lets no file of this process grow past its present size (the log of the store is the one a
+/// commit appends to), as a disk with no free block left.
+std::shared_ptr<void> StopTheFilesGrowing(KeyValueStore&, const fs::path& file) {
+    std::error_code ec;
+    const uintmax_t wal = fs::file_size(file.string() + "-wal", ec);
+    const rlim_t size = std::max<uintmax_t>(fs::file_size(file), ec ? 0 : wal);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    // Ignored, the signal lets the write fail with EFBIG instead of ending the process.
+    const sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = size;
+    setrlimit(RLIMIT_FSIZE, &full);
+    return std::shared_ptr<void>(nullptr, [before, handler](void*) {
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, handler);
+    });
+}
+
+class PrefsDiskFault : public PrefsOnDisk, public ::testing::WithParamInterface<DiskFault> {};
+
+TEST_P(PrefsDiskFault, AFailedGroupLeavesTheFileAsItWasAndGoesIntoTheNextCommit) {
+    KeyValueStore store(dir);
+    ASSERT_TRUE(store.SetInt("ProgressLevel", 2));
+    ASSERT_TRUE(store.SetInt("Money", 35));
+    const auto before = Committed();
+    log::Capture capture;
+    {
+        auto fault = GetParam().start(store, File());
+        KeyValueStore::WriteGroup raceResult(store);
+        EXPECT_TRUE(store.SetInt("ProgressLevel", 3));
+        EXPECT_TRUE(store.SetInt("Money", 1790));
+        EXPECT_FALSE(raceResult.End());
+        EXPECT_FALSE(store.SetInt("highscore", 4));
+        EXPECT_FALSE(store.DeleteKey("ProgressLevel"));
+    }
+    EXPECT_EQ(Committed(), before) << "nothing of a failed commit is in the file";
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    EXPECT_FALSE(store.IsSaved());
+    EXPECT_EQ(store.GetInt("Money"), 1790) << "reads see what the game wrote";
+    EXPECT_FALSE(store.HasKey("ProgressLevel"));
+    EXPECT_EQ(capture.Texts(LogLevel::Error).size(), 1u) << "one line a run, not one a write";
+
+    // Room again: the next save takes every write that waited with it.
+    EXPECT_TRUE(store.SetString("nickname", "Ace"));
+    EXPECT_TRUE(store.IsSaved());
+    EXPECT_EQ(Committed(), (std::map<std::string, std::string>{
+                               {"Money", "0:1790"}, {"highscore", "0:4"}, {"nickname", "2:Ace"}}));
+    EXPECT_EQ(capture.CountContaining("works again"), 1);
+}
+
+TEST_P(PrefsDiskFault, WritesStillWaitingAtTheEndAreCommittedWhenTheStoreCloses) {
+    {
+        KeyValueStore store(dir);
+        {
+            auto fault = GetParam().start(store, File());
+            EXPECT_FALSE(store.SetInt("Money", 80));
+        }
+        EXPECT_TRUE(store.HasUnsavedChanges());
+    }
+    EXPECT_EQ(Committed(), (std::map<std::string, std::string>{{"Money", "0:80"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PrefsDiskFault,
+                         ::testing::Values(DiskFault{"CommitRefused", RefuseCommits},
+                                           DiskFault{"FileCannotGrow", StopTheFilesGrowing}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsOnDisk, OnlyTheOutermostGroupCommits) {
+    KeyValueStore store(dir);
+    KeyValueStore::WriteGroup purchase(store);
+    store.SetInt("Money", 20);
+    {
+        KeyValueStore::WriteGroup unlock(store);
+        store.SetInt("IsShopElementOpened2", 1);
+        EXPECT_TRUE(unlock.End());
+    }
+    EXPECT_TRUE(Committed().empty());
+    EXPECT_TRUE(purchase.End());
+    EXPECT_EQ(Committed(),
+              (std::map<std::string, std::string>{{"IsShopElementOpened2", "0:1"}, {"Money", "0:20"}}));
+}
+
+// --- Folders this run may not write ---
+
+constexpr uid_t kNobody = 65534;
+
+/// Gives the folder and everything in it to the account the read-only runs use (see AsPlayer).
+void HandToPlayer(const fs::path& dir) {
+    if (geteuid() != 0)
+        return;
+    ASSERT_EQ(lchown(dir.c_str(), kNobody, kNobody), 0);
+    for (const auto& e : fs::directory_iterator(dir))
+        ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0);
+}
+
+/// Runs `body` in a child process with the rights of a player's own account. Root ignores permission
+/// bits, so as root the child becomes the unprivileged user "nobody" first. Returns what `body`
+/// returned, or a description of how the child failed.
+std::string AsPlayer(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child < 0)
+        return "no fork";
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                               setresuid(kNobody, kNobody, kNobody) != 0))
+            _exit(3);
+        const std::string out = body();
+        const bool written = write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+        _exit(written ? 0 : 4);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child failed with status " + std::to_string(status);
+    return out;
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    fs::perms folder, file;
+    enum { Clean, Killed, Garbage } before;  // how the last run left the file
+    int money, level;                        // what the read-only store reads
+};
+
+class PrefsReadOnly : public PrefsOnDisk, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+// A read-only store loads the saves, keeps the game's writes for the run, says once that nothing is
+// saved and leaves every file of the folder as it was.
+TEST_P(PrefsReadOnly, LoadsTheSavesAndNeverTouchesTheFolder) {
+    const ReadOnlyCase& c = GetParam();
+    const auto writeSaves = [this](KeyValueStore& store) {
+        store.SetInt("Money", 1790);
+        store.SetInt("ProgressLevel", 3);
+        return store.IsPersistent();
+    };
+    if (c.before == ReadOnlyCase::Garbage) {
+        WriteFile(File(), std::string(4096, '\x5a'));
+    } else if (c.before == ReadOnlyCase::Killed) {
+        // The child ends without closing the store: its log and shared-memory file stay.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(writeSaves(*new KeyValueStore(dir)) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(fs::exists(File().string() + "-wal"));
+    } else {
+        KeyValueStore store(dir);
+        ASSERT_TRUE(writeSaves(store));
+    }
+    HandToPlayer(dir);
+    fs::permissions(File(), c.file);
+    fs::permissions(dir, c.folder);
+    const auto before = Files();
+
+    const std::string seen = AsPlayer([this] {
+        log::Capture capture;
+        std::string out;
+        {
+            KeyValueStore store(dir);
+            out += "readOnly=" + std::to_string(store.IsReadOnly());
+            out += " money=" + std::to_string(store.GetInt("Money", -1));
+            out += " level=" + std::to_string(store.GetInt("ProgressLevel", -1));
+            out += " set=" + std::to_string(store.SetInt("Money", 1825));
+            out += " reads=" + std::to_string(store.GetInt("Money", -1));
+            out += " saved=" + std::to_string(store.IsSaved());
+        }
+        out += " notices=" + std::to_string(capture.CountContaining("progress will not be saved this run"));
+        return out;
+    });
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+
+    EXPECT_EQ(seen, "readOnly=1 money=" + std::to_string(c.money) + " level=" + std::to_string(c.level) +
+                        " set=0 reads=1825 saved=0 notices=1");
+    EXPECT_EQ(Files(), before) << "nothing is written, moved or added";
+}
+
+constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kReadOnlyFolder =
+    kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+constexpr fs::perms kFolder = kReadOnlyFolder | fs::perms::owner_write;
+constexpr fs::perms kFile = kReadOnly | fs::perms::owner_write;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsReadOnly,
+    ::testing::Values(
+        ReadOnlyCase{"ReadOnlyFolder", kReadOnlyFolder, kFile, ReadOnlyCase::Clean, 1790, 3},
+        ReadOnlyCase{"ReadOnlyFile", kFolder, kReadOnly, ReadOnlyCase::Clean, 1790, 3},
+        ReadOnlyCase{"ReadOnlyFolderAfterAKilledRun", kReadOnlyFolder, kFile, ReadOnlyCase::Killed, 1790, 3},
+        ReadOnlyCase{"ReadOnlyFileAfterAKilledRun", kFolder, kReadOnly, ReadOnlyCase::Killed, 1790, 3},
+        ReadOnlyCase{"GarbageInAReadOnlyFolder", kReadOnlyFolder, kFile, ReadOnlyCase::Garbage, -1, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- One writer per folder ---
+
+TEST_F(PrefsOnDisk, ASecondStoreOnAFolderInUseReadsItAndNeverWritesIt) {
+    auto first = std::make_unique<KeyValueStore>(dir);
+    ASSERT_TRUE(first->SetInt("Money", 1790));
+    log::Capture capture;
+    {
+        KeyValueStore second(dir);
+        EXPECT_TRUE(second.IsReadOnly());
+        EXPECT_TRUE(second.IsHeldByAnotherProcess());
+        EXPECT_EQ(second.GetInt("Money"), 1790);
+        EXPECT_FALSE(second.SetInt("Money", 5));
+        EXPECT_FALSE(second.IsSaved());
+        EXPECT_TRUE(first->SetInt("ProgressLevel", 3)) << "the holder goes on saving";
+    }
+    EXPECT_EQ(capture.CountContaining("another instance of the game is using"), 1);
+    EXPECT_EQ(Committed(),
+              (std::map<std::string, std::string>{{"Money", "0:1790"}, {"ProgressLevel", "0:3"}}));
+    EXPECT_FALSE(first->IsReadOnly());
+
+    first.reset();
+    KeyValueStore next(dir);
+    EXPECT_FALSE(next.IsReadOnly()) << "the folder is free once its holder has closed";
+    EXPECT_TRUE(next.IsSaved());
 }
 
 }  // namespace

@@ -27,3 +27,17 @@ void LogCannotLoad(const std::string& typeName) {
 }
 
 }  // namespace GameEngine::Infrastracture::Storages::detail
+
+namespace GameEngine::Infrastracture::Storages {
+
+SaveGroup::SaveGroup(platform::KeyValueStore* store) : _store(detail::ResolveStore(store)) {
+    if (_store)
+        _store->BeginGroup();
+}
+
+SaveGroup::~SaveGroup() {
+    if (_store)
+        _store->EndGroup();
+}
+
+}  // namespace GameEngine::Infrastracture::Storages

@@ -77,6 +77,22 @@ std::optional<T> FromText(const std::string& v) {
 
 }  // namespace detail
 
+/// Makes the saves done while it lives one commit of the store: the store keeps all of them or none
+/// (a failed commit is kept in memory and goes into the store's next one). Open one around the saves
+/// of one event, such as a race result or a purchase; groups nest and the outermost one commits when
+/// it ends. Main thread only.
+class SaveGroup {
+public:
+    /// `store`: the store the values save to; nullptr uses the running engine's, as PrefsStorage does.
+    explicit SaveGroup(platform::KeyValueStore* store = nullptr);
+    ~SaveGroup();
+    SaveGroup(const SaveGroup&) = delete;
+    SaveGroup& operator=(const SaveGroup&) = delete;
+
+private:
+    platform::KeyValueStore* _store;
+};
+
 /// Keeps values in the engine's persistent key-value store: 32-bit integers and booleans (1 or 0) as
 /// integer entries, 32-bit floats as floating-point entries, text as text entries.
 ///
