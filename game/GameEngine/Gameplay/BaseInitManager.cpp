@@ -51,6 +51,8 @@ void BaseInitManager::OnCreated() {
         return;
     }
     _completedRegistry = true;
+    // Before the first singleton is made: constructors already load persistent values from its store.
+    SingletonManager::SetScene(&GetScene());
     InitSingletons();
     for (Interfaces::IAwake* s : SingletonManager::GetSingletons<Interfaces::IAwake>()) s->Awake();
 }
