@@ -100,21 +100,17 @@ Level* LiveLevel() {
     return levels ? levels->CurrentLevel.Get().Get() : nullptr;
 }
 
-Gameplay::PlayerControl* Player() {
-    // The player's car never leaves the scene, so one look is enough.
-    static platform::Handle<Gameplay::PlayerControl> player;
-    if (player)
-        return player.Get();
-    auto* engine = platform::Engine::Current();
-    if (!engine)
-        return nullptr;
-    auto* holder = engine->GetScene().FindObjectOfType<GameAgentsHolder>();
-    if (holder)
-        player = holder->playerControl;
-    return player.Get();
-}
-
 }  // namespace
+
+Gameplay::PlayerControl* AutoplayDriver::Player() {
+    // The player's car never leaves the scene, so one look is enough.
+    if (player_)
+        return player_.Get();
+    auto* holder = engine_.GetScene().FindObjectOfType<GameAgentsHolder>();
+    if (holder)
+        player_ = holder->playerControl;
+    return player_.Get();
+}
 
 Strategy ParseStrategy(const std::string& name) {
     if (name == "careful")

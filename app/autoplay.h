@@ -20,6 +20,9 @@ class BoxCollider;
 }  // namespace platform
 class BaseAgentControl;
 class Level;
+namespace Gameplay {
+class PlayerControl;
+}
 namespace GameEngine::Gameplay {
 enum class State;
 }
@@ -93,6 +96,8 @@ private:
     std::string WinnerNickname() const;
     void LearnObstacles();
     void GiveUpIfStuck(double now);
+    /// The player's car, found once in the scene's agents holder (it never leaves the scene).
+    Gameplay::PlayerControl* Player();
 
     platform::Engine& engine_;
     Strategy strategy_;
@@ -132,7 +137,8 @@ private:
     };
     std::vector<ObstacleMark> obstacles_;
     platform::Handle<Level> obstaclesLevel_;  // the level `obstacles_` belong to
-    double usualOpenSeconds_ = 0;             // the last spells seen of any obstacle
+    platform::Handle<Gameplay::PlayerControl> player_;
+    double usualOpenSeconds_ = 0;  // the last spells seen of any obstacle
     double usualClosedSeconds_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "platform/engine.h"
 
 IntervalLoopActionEnumerator::IntervalLoopActionEnumerator(Action action, int32_t intervalMS,
@@ -16,10 +17,12 @@ IntervalLoopActionEnumerator::IntervalLoopActionEnumerator(Action action, int32_
 platform::DateTime IntervalLoopActionEnumerator::Now() const {
     if (_clock)
         return _clock->UtcNow();
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine)
+    platform::Scene* scene = GameEngine::Infrastracture::Singletons::SingletonManager::GetScene();
+    platform::Engine* engine = scene ? scene->GetEngine() : nullptr;
+    const platform::Clock* clock = engine ? &engine->GetClock() : nullptr;
+    if (!clock)
         throw std::logic_error("[IntervalLoopActionEnumerator] no clock: no engine is running");
-    return engine->GetClock().UtcNow();
+    return clock->UtcNow();
 }
 
 bool IntervalLoopActionEnumerator::MoveNext() {

@@ -17,7 +17,8 @@ public:
     using Action = GameEngine::Infrastracture::Types::Delegate<void()>;
 
     /// The first run is due `intervalMS` from now. `methodName` names the action in ToString. `clock`:
-    /// the clock to read; nullptr reads the running engine's clock (std::logic_error without one).
+    /// the clock to read; nullptr reads the clock of the registry's scene (SingletonManager::GetScene;
+    /// std::logic_error without one).
     IntervalLoopActionEnumerator(Action action, int32_t intervalMS, std::string methodName = "Invoke",
                                  const platform::Clock* clock = nullptr);
 

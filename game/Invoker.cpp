@@ -5,8 +5,9 @@
 #include <memory>
 #include <utility>
 
-#include "platform/engine.h"
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 
 namespace {
 
@@ -71,13 +72,14 @@ platform::Timer Invoker::AddTimer(std::function<void()> callback, float time) {
                                time);
         time = 0;
     }
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine) {
+    platform::Scene* scene = GameEngine::Infrastracture::Singletons::SingletonManager::GetScene();
+    platform::TimerService* service = scene ? scene->Timers() : nullptr;
+    if (!service) {
         platform::log::Error("[Invoker::AddTimer] no engine is running; the timer is not started");
         return {};
     }
     int64_t ms = ToWholeMilliseconds(time);
-    platform::Timer timer = engine->Timers().Create(std::move(callback), ms, ms);
+    platform::Timer timer = service->Create(std::move(callback), ms, ms);
     if (!timer)
         return timer;
     std::lock_guard lock(_mutex);

@@ -8,8 +8,9 @@
 
 #include "platform/timers.h"
 
-/// Keeps every timer created through it until it is removed, on the running engine's TimerService.
-/// Safe from any thread (a timer may remove itself from its own tick).
+/// Keeps every timer created through it until it is removed. Timers run on the TimerService of the
+/// registry's scene (SingletonManager::GetScene). Safe from any thread (a timer may remove itself from
+/// its own tick); AddTimer reads the registry and so runs on the main thread.
 class Invoker final {
 public:
     /// The single Invoker, created on first use.
@@ -24,7 +25,8 @@ public:
     /// Starts a thread-pool timer whose `callback` runs on a worker thread first after `time` seconds and
     /// then every `time` seconds, both truncated to whole milliseconds (0.1 s gives 100 ms; 0.0999 s
     /// gives 99 ms). A period of 0 ms makes a one-shot timer. A negative or NaN `time` counts as 0
-    /// (logged). Without a running engine nothing starts (logged) and the result is an empty Timer.
+    /// (logged). Without a scene of a running engine in the registry nothing starts (logged) and the
+    /// result is an empty Timer. Main thread.
     platform::Timer AddTimer(std::function<void()> callback, float time);
     /// Disposes `timer` and removes it when it is in the list; an empty timer or one not in the list is
     /// left alone.

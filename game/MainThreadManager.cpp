@@ -165,13 +165,19 @@ size_t MainThreadManager::FreeCount() {
     return s.freeObjects.size();
 }
 
-void MainThreadManager::ResetStaticState() {
+MainThreadManager::~MainThreadManager() {
+    MainThreadManager* const inCharge = _singleton.load(std::memory_order_acquire);
+    if (inCharge && inCharge != this)
+        return;
     Shared& s = State();
     {
+        // Calls still waiting for a pump were meant for this run: none of them may run in a later one.
         std::lock_guard lock(s.earlyMutex);
-        _pump.store(nullptr, std::memory_order_release);
         s.early.clear();
         s.warnedEarly = false;
+        if (!inCharge)
+            return;
+        _pump.store(nullptr, std::memory_order_release);
     }
     _singleton.store(nullptr, std::memory_order_release);
     mainThread(std::thread::id{});

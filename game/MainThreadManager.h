@@ -48,9 +48,12 @@ private:
 
 /// Main-thread dispatch: fire-and-forget Call on the invoke pump, and the blocking MainThreadAction form.
 ///
-/// All state is class-wide and lives for the whole process (there is no teardown in a run). Locks: the
-/// pump's own, one on the pool and one on the waiting requests; each is held only to move entries, never
-/// while an action runs or a thread waits, and never two at once.
+/// The state is class-wide, so that any thread reaches it through the static operations, and belongs to
+/// the instance whose Awake made the pump: from that Awake until that instance is destroyed (the end of
+/// the bootstrap's run) the pump, the main thread and the instance are published; its destruction takes
+/// them back (see ~MainThreadManager). The pool of blocking requests lives for the whole process. Locks:
+/// the pump's own, one on the pool and one on the waiting requests; each is held only to move entries,
+/// never while an action runs or a thread waits, and never two at once.
 ///
 /// Work queued with Call before Awake has created the pump is kept, in order, and handed to the pump when
 /// Awake creates it (the first such call logs a warning), so nothing queued early is lost.
@@ -59,6 +62,14 @@ class MainThreadManager final : public GameEngine::Infrastracture::Singletons::S
                                 public GameEngine::Infrastracture::Interfaces::IUpdate {
 public:
     MainThreadManager() = default;
+    /// The instance whose Awake made the pump takes back what it published, so a later Awake (a later
+    /// run) starts afresh: no pump, no main thread, no instance; a request still waiting is released
+    /// without running, and the pump is retired, not destroyed, so a late Call from a worker is harmless
+    /// (its action never runs). Calls still waiting for a pump are dropped, also by an instance that
+    /// never woke while no other one is in charge. Idle requests stay pooled. Only while no thread is
+    /// inside Wait() for a request it expects to run. While another instance is in charge, nothing
+    /// changes.
+    ~MainThreadManager() override;
 
     /// Main thread, once: creates the pump (owned by this thread) and records this thread as the main
     /// thread. A second instance's Awake only writes "Multiple MainThread InvokePumps were added to the
@@ -97,11 +108,6 @@ public:
     /// Idle requests in the pool and requests waiting for the main thread, for diagnostics and tests.
     static size_t FreeCount();
     static size_t WaitingCount() { return _waitedCount.load(std::memory_order_acquire); }
-
-    /// Back to program start: no pump, no main thread, no singleton, nothing waiting before the pump.
-    /// Idle requests stay pooled. The old pump is retired, not destroyed, so a late Call from a worker
-    /// is harmless (its action never runs). Only while no thread is inside Wait().
-    static void ResetStaticState();
 
 private:
     struct Shared;

@@ -6,10 +6,10 @@
 
 void SpawnTemplatePoint::OnCreated() {
     BehaviourExtended::OnCreated();
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine)
+    platform::Random* shared = GetScene().GetRandom();
+    if (!shared)
         return;
-    platform::Random& random = engine->GetRandom();
+    platform::Random& random = *shared;
 
     const int k = random.Range(0, 100);
     if (probability * 100.0f <= static_cast<float>(k))

@@ -1,14 +1,17 @@
 #include "Managers/InputManager.h"
 
-#include "platform/engine.h"
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
+#include "platform/input.h"
+#include "platform/scene.h"
 
 namespace Managers {
 
 void InputManager::FixedUpdate() {
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine)
+    platform::Scene* scene = GameEngine::Infrastracture::Singletons::SingletonManager::GetScene();
+    const platform::Input* shared = scene ? scene->GetInput() : nullptr;
+    if (!shared)
         return;
-    const platform::Input& input = engine->GetInput();
+    const platform::Input& input = *shared;
     const float jump = input.GetAxis(JumpAxis);
     const float horizontal = input.GetAxis(HorizontalAxis);
 

@@ -25,8 +25,8 @@ public:
     /// subscribe or unsubscribe (that takes effect from the next report).
     GameEngine::Infrastracture::Types::Event<Button> OnButtonsClick;
 
-    /// Every physics step, in every game state: reads the axes of the running engine's Input and reports
-    /// a change. Without a running engine nothing is read or reported.
+    /// Every physics step, in every game state: reads the axes of the Input of the bootstrap's scene
+    /// (SingletonManager::GetScene) and reports a change. Without one nothing is read or reported.
     void FixedUpdate() override;
 
     /// The last reported set; `None` until the first report.

@@ -3,8 +3,9 @@
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "GameEngine/Utilities/Utils.h"
 #include "Managers/ProgressManager.h"
-#include "platform/engine.h"
+#include "StringConst.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 
 namespace Managers {
 
@@ -14,7 +15,8 @@ void LevelManager::OnSystemReady() {
     _progressManager = SingletonManager::Get<ProgressManager>();
     _levels.clear();
     _levelIndices.clear();
-    for (platform::TemplateRef& templ : GameEngine::Utilities::Utils::LoadResourcesByType<Level>(LevelPath)) {
+    for (platform::TemplateRef& templ :
+         GameEngine::Utilities::Utils::LoadResourcesByType<Level>(StringConst::LevelPath)) {
         const Level* prototype = templ.Prototype<Level>();
         if (!prototype)
             continue;
@@ -25,7 +27,7 @@ void LevelManager::OnSystemReady() {
         platform::log::Error(
             "[LevelManager::OnSystemReady] found {0} level templates under \"{1}\"; the game needs "
             "at least two (a practice level and one to race)",
-            _levels.size(), LevelPath);
+            _levels.size(), StringConst::LevelPath);
 }
 
 void LevelManager::OnGameIdle() {
@@ -83,19 +85,19 @@ void LevelManager::CreateLevel(int levelIndex) {
         return;
     }
 
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine) {
+    platform::Scene* scene = SingletonManager::GetScene();
+    if (!scene) {
         platform::log::Error("[LevelManager::CreateLevel] no running engine to create level {0} in",
                              levelIndex);
         return;
     }
-    platform::SceneObject& copy = platform::Instantiate(*found, engine->GetScene());
+    platform::SceneObject& copy = platform::Instantiate(*found, *scene);
     Level* level = copy.GetComponent<Level>();
     if (!level) {
         // Only a template changed on disk after loading could get here; nothing is published.
         platform::log::Error("[LevelManager::CreateLevel] level {0} was created without its Level",
                              levelIndex);
-        engine->GetScene().Destroy(copy);
+        scene->Destroy(copy);
         if (destroyedLive)
             CurrentLevel.Set(nullptr, true);
         return;

@@ -17,9 +17,6 @@ class ProgressManager;
 /// while its level number stays (its lowered enemyCount with it); a new number replaces it.
 class LevelManager final : public GameEngine::Infrastracture::Singletons::SingletonWithGameState {
 public:
-    /// Resource folder holding every level template.
-    static constexpr const char* LevelPath = "Prefabs/Levels/";
-
     /// The live level; empty until the first level is created, and empty once its object is gone.
     /// Listeners run inside CreateLevel, before the Start hooks of everything created after this manager,
     /// and receive the new level (never an empty one: a failed creation is not announced).

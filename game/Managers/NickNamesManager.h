@@ -6,18 +6,19 @@
 #include "GameEngine/Infrastracture/Singletons/Singleton.h"
 #include "GameEngine/Infrastracture/Types/SaveableValue.h"
 #include "Managers/NickNamesSettingsData.h"
+#include "StringConst.h"
 
 namespace Managers {
 
 /// The player's nickname (stored on the device) and the list rivals draw their nicknames from.
 class NickNamesManager final : public GameEngine::Infrastracture::Singletons::Singleton {
 public:
-    static constexpr const char* NicknameKey = "nickname";
     /// Given to a rival when the name list is empty (broken content).
     static constexpr const char* FallbackRivalNickname = "Rival";
 
-    /// The player's nickname; persistent under "nickname", default "Player".
-    GameEngine::Infrastracture::Types::SaveableValue<std::string> playerNickname{NicknameKey, "Player"};
+    /// The player's nickname; persistent under StringConst::Nickname ("nickname"), default "Player".
+    GameEngine::Infrastracture::Types::SaveableValue<std::string> playerNickname{
+        std::string(StringConst::Nickname), "Player"};
 
     /// The name list; built by the init hook (absent before it).
     std::unique_ptr<NickNamesSettingsData> Data;

@@ -2,10 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "GameEngine/Utilities/JsonHelper.h"
-#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/scene.h"
 
 namespace Managers {
 
@@ -15,13 +16,14 @@ NickNamesSettingsData::NickNamesSettingsData() {
 
 void NickNamesSettingsData::Parse() {
     NickNames.clear();
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine) {
+    platform::Scene* scene = GameEngine::Infrastracture::Singletons::SingletonManager::GetScene();
+    platform::ResourceStore* store = scene ? scene->Resources() : nullptr;
+    if (!store) {
         platform::log::Error("[NickNamesSettingsData::Parse] no running engine to load \"{0}\" from",
                              NamesPath);
         return;
     }
-    std::optional<std::string> text = engine->Resources().LoadText(NamesPath);
+    std::optional<std::string> text = store->LoadText(NamesPath);
     if (!text) {
         platform::log::Error("[NickNamesSettingsData::Parse] can't load the nickname list \"{0}\"",
                              NamesPath);

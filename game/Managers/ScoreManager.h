@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "GameEngine/Infrastracture/Singletons/SingletonWithGameState.h"
 #include "GameEngine/Infrastracture/Types/SaveableValue.h"
 #include "GameEngine/Infrastracture/Types/ValueInt.h"
+#include "StringConst.h"
 
 namespace Managers {
 
@@ -12,11 +14,9 @@ namespace Managers {
 /// best sum ("highscore"). Nothing in the race flow earns a point yet: AddScore() is the operation for it.
 class ScoreManager final : public GameEngine::Infrastracture::Singletons::SingletonWithGameState {
 public:
-    /// Key of the high score in the persistent store.
-    static constexpr const char* HighScoreKey = "highscore";
-
-    /// Best scoresSum ever reached; saved whenever it rises.
-    GameEngine::Infrastracture::Types::SaveableValue<int32_t> highScore{HighScoreKey, 0};
+    /// Best scoresSum ever reached, persistent under StringConst::HighScore; saved whenever it rises.
+    GameEngine::Infrastracture::Types::SaveableValue<int32_t> highScore{std::string(StringConst::HighScore),
+                                                                        0};
     /// Score of the current race.
     GameEngine::Infrastracture::Types::ValueInt score{0};
     /// Sum of scores since the last lost race.

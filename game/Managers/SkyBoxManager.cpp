@@ -20,6 +20,13 @@ using SkyBoxColorData = SkyBoxManagerSettingsData::SkyBoxColorData;
 
 namespace {
 
+/// The length of the frame being run (0 while paused), from the bootstrap's scene; 0 without one.
+float FrameSeconds() {
+    platform::Scene* scene = SingletonManager::GetScene();
+    const platform::Time* time = scene ? scene->GetTime() : nullptr;
+    return time ? time->DeltaTime() : 0.0f;
+}
+
 /// One colour transition of the sky, advanced one step per frame by the task scheduler.
 class SkyTransitionTask final : public platform::ITask {
 public:
@@ -46,8 +53,7 @@ public:
             _manager.SetSkyBoxColor(SkyBoxColorData::Lerp(_from.get(), _to.get(), _t));
             if (!_ignoreIntensity)
                 _manager.SetSkyIntensity(_t < 0.5f ? 2 * _t : 2 - 2 * _t);
-            platform::Engine* engine = platform::Engine::Current();
-            _t += (engine ? engine->GetTime().DeltaTime() : 0.0f) * _speed;
+            _t += FrameSeconds() * _speed;
             return true;
         }
         // The last step writes the target itself and leaves "_Intensity" where the last blend put it.
@@ -68,10 +74,11 @@ private:
 };
 
 platform::TaskScheduler* Scheduler(const char* operation) {
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine)
+    platform::Scene* scene = SingletonManager::GetScene();
+    platform::TaskScheduler* tasks = scene ? scene->Tasks() : nullptr;
+    if (!tasks)
         platform::log::Error("[SkyBoxManager::{0}] no running engine to run the sky transition", operation);
-    return engine ? &engine->Tasks() : nullptr;
+    return tasks;
 }
 
 }  // namespace
@@ -81,8 +88,14 @@ SkyBoxManager::~SkyBoxManager() {
 }
 
 void SkyBoxManager::UpdateText() {
-    if (!_data)
+    if (!_data) {
         _data = std::make_unique<SkyBoxManagerSettingsData>();
+        platform::Scene* scene = SingletonManager::GetScene();
+        if (platform::Renderer* renderer = scene ? scene->GetRenderer() : nullptr) {
+            renderer->Settings().skyCenterDegrees = _data->skyCenterDegrees;
+            renderer->Settings().skyBandDegrees = _data->skyBandDegrees;
+        }
+    }
     SingletonWithGameState::UpdateText();
 }
 

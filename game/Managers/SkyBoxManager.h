@@ -34,7 +34,8 @@ public:
     SkyBoxManager() = default;
     ~SkyBoxManager() override;
 
-    /// Creates the colour sets, then the base init hook.
+    /// Creates the colour sets and fits the renderer's sky bands (where there is a renderer) to the
+    /// race camera's view, then the base init hook.
     void UpdateText() override;
     /// Leaves the shared sky material on the default colours.
     void OnApplicationQuit() override;

@@ -8,7 +8,7 @@
 namespace Managers {
 
 /// The sky's three colour sets, built in code: the default look, the ultimate ability's look and the
-/// red of a crash.
+/// red of a crash; and where the three bands sit in the race camera's view.
 class SkyBoxManagerSettingsData final
     : public GameEngine::Infrastracture::Singletons::BaseSingletonSettingsData {
 public:
@@ -40,6 +40,14 @@ public:
     std::shared_ptr<SkyBoxColorData> ultaColor;
     /// The flash after the player's car is hit: red in all three bands.
     std::shared_ptr<SkyBoxColorData> failColor;
+
+    /// The follow camera sees about 25 degrees of sky above the ground, so the three bands are fitted
+    /// there: the pure horizon colour this many degrees above the horizon (RendererSettings::
+    /// skyCenterDegrees) ...
+    float skyCenterDegrees = 9.0f;
+    /// ... and the top and bottom colours reached this many degrees above and below it
+    /// (RendererSettings::skyBandDegrees).
+    float skyBandDegrees = 14.0f;
 };
 
 }  // namespace Managers

@@ -11,7 +11,8 @@ namespace Managers {
 /// failure pattern when the player's car is hit. Every call plays one haptic; there is no rate limit.
 class VibrationsManager final : public GameEngine::Infrastracture::Singletons::Singleton {
 public:
-    /// Uses `haptics` (the shipped LocalHaptics when none is given: log lines and gamepad rumble).
+    /// Uses `haptics` (when none is given, the shipped LocalHaptics on the window of the bootstrap's scene:
+    /// log lines, and gamepad rumble where there is a window).
     explicit VibrationsManager(std::unique_ptr<platform::Haptics> haptics = nullptr);
 
     /// Initialises the haptics library's iOS haptics, then the base init hook.

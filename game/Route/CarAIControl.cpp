@@ -21,9 +21,10 @@ float SignOf(float v) {
     return v >= 0 ? 1.0f : -1.0f;
 }
 
-double GameTime() {
-    platform::Engine* engine = platform::Engine::Current();
-    return engine ? engine->GetTime().GameTime() : 0.0;
+// Game seconds of the scene's engine; 0 for a scene on its own.
+double GameTime(const platform::Scene& scene) {
+    const platform::Time* time = scene.GetTime();
+    return time ? time->GameTime() : 0.0;
 }
 
 }  // namespace
@@ -35,8 +36,8 @@ void CarAIControl::OnCreated() {
         platform::log::Error(
             "[CarAIControl::OnCreated] '{0}' needs a VehicleController and a Rigidbody on the same object",
             Object().Name());
-    platform::Engine* engine = platform::Engine::Current();
-    m_RandomPerlin = engine ? engine->GetRandom().Value() * 100.0f : 0.0f;
+    platform::Random* random = GetScene().GetRandom();
+    m_RandomPerlin = random ? random->Value() * 100.0f : 0.0f;
 }
 
 void CarAIControl::SetTarget(platform::SceneObject& target) {
@@ -87,7 +88,7 @@ void CarAIControl::OnPhysicsStep() {
             break;
     }
 
-    const double now = GameTime();
+    const double now = GameTime(GetScene());
     Vector3 aim = target.Position();
     if (now < m_AvoidOtherCarTime) {
         desiredSpeed *= m_AvoidOtherCarSlowdown;
@@ -122,7 +123,7 @@ void CarAIControl::OnContactStay(const platform::Contact& contact) {
     const platform::SceneObject& other = contact.otherBody->Object();
     if (&other == &Object() || !other.GetComponent<CarAIControl>())
         return;
-    AvoidCar(other, GameTime());
+    AvoidCar(other, GameTime(GetScene()));
 }
 
 void CarAIControl::AvoidCar(const platform::SceneObject& other, double now) {

@@ -16,8 +16,8 @@ void WaypointProgressTracker::OnFirstFrame() {
 }
 
 void WaypointProgressTracker::OnFrame() {
-    platform::Engine* engine = platform::Engine::Current();
-    UpdateProgress(engine ? engine->GetTime().DeltaTime() : 0.0f);
+    const platform::Time* time = GetScene().GetTime();
+    UpdateProgress(time ? time->DeltaTime() : 0.0f);
 }
 
 void WaypointProgressTracker::Reset() {

@@ -112,5 +112,31 @@ TEST_F(CleanFramework, CallsMadeBeforeThePumpExistsWaitForItInOrder) {
     EXPECT_EQ(ran, (std::vector<std::string>{"early 1", "early 2", "after awake"}));
 }
 
+TEST_F(CleanFramework, TheInstanceInChargeTakesItsPumpBackWhenDestroyedSoALaterRunStartsAfresh) {
+    std::vector<std::string> ran;
+    {
+        MainThreadManager first;
+        first.Awake();
+        {
+            MainThreadManager bystander;  // never in charge: its end changes nothing
+        }
+        EXPECT_NE(MainThreadManager::Pump(), nullptr);
+        MainThreadManager::Call([&] { ran.push_back("lost with its run"); });
+    }
+    EXPECT_EQ(MainThreadManager::Pump(), nullptr);
+    EXPECT_EQ(MainThreadManager::mainThread(), std::thread::id{});
+
+    {
+        MainThreadManager neverWoke;
+        MainThreadManager::Call([&] { ran.push_back("queued before a pump, in a run that had none"); });
+    }
+    MainThreadManager later;
+    later.Awake();  // takes charge: no earlier instance holds the pump any more
+    MainThreadManager::Call([&] { ran.push_back("later run"); });
+    later.Update();
+    EXPECT_EQ(ran, (std::vector<std::string>{"later run"}));
+    EXPECT_EQ(MainThreadManager::mainThread(), std::this_thread::get_id());
+}
+
 }  // namespace
 }  // namespace framework_test

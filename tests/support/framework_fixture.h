@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GameEngine/Gameplay/BaseInitManager.h"
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "game_types.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
@@ -26,7 +27,8 @@ protected:
 };
 
 /// A headless engine whose virtual clock moves only when a frame runs (or when Advance is called).
-/// `dataDir` empty keeps the key-value store in memory.
+/// `dataDir` empty keeps the key-value store in memory. Its scene is the registry's, as a bootstrap in
+/// it would make it, so the framework's helpers (timers, resources, stored values) run without one.
 class HeadlessEngine {
 public:
     explicit HeadlessEngine(const std::string& dataDir = {}) {
@@ -36,8 +38,11 @@ public:
         settings.headless = true;
         settings.types = gametest::GameTypes();
         engine_ = std::make_unique<platform::Engine>(settings);
+        GameEngine::Infrastracture::Singletons::SingletonManager::SetScene(&engine_->GetScene());
     }
     ~HeadlessEngine() {
+        if (GameEngine::Infrastracture::Singletons::SingletonManager::GetScene() == &engine_->GetScene())
+            GameEngine::Infrastracture::Singletons::SingletonManager::SetScene(nullptr);
         engine_.reset();
         // The bootstrap resets the framework when it goes; a test without one leaves it to CleanFramework.
     }

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
+#include "platform/scene.h"
+
 namespace GameEngine::Extensions {
 namespace {
 
@@ -21,10 +24,11 @@ platform::Vector3 BoundsExtensions::RandomInnerPosition(const platform::Bounds& 
 }
 
 platform::Vector3 BoundsExtensions::RandomInnerPosition(const platform::Bounds& bounds) {
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine)
+    platform::Scene* scene = Infrastracture::Singletons::SingletonManager::GetScene();
+    platform::Random* random = scene ? scene->GetRandom() : nullptr;
+    if (!random)
         throw std::logic_error("[BoundsExtensions::RandomInnerPosition] no engine is running");
-    return RandomInnerPosition(bounds, engine->GetRandom());
+    return RandomInnerPosition(bounds, *random);
 }
 
 }  // namespace GameEngine::Extensions

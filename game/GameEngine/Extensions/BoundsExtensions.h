@@ -13,7 +13,8 @@ public:
     /// A point inside `bounds`: x, then y, then z, each drawn uniformly between the box's minimum and
     /// maximum, both ends included, from `random`.
     static platform::Vector3 RandomInnerPosition(const platform::Bounds& bounds, platform::Random& random);
-    /// As above with the running engine's shared random generator (std::logic_error without an engine).
+    /// As above with the shared random generator of the registry's scene (SingletonManager::GetScene;
+    /// std::logic_error without one).
     static platform::Vector3 RandomInnerPosition(const platform::Bounds& bounds);
 };
 

@@ -24,7 +24,8 @@ public:
         return const_cast<T&>(Random(static_cast<const std::vector<T>&>(list), random));
     }
 
-    /// As above with the running engine's shared random generator (std::logic_error without an engine).
+    /// As above with the shared random generator of the registry's scene (SingletonManager::GetScene;
+    /// std::logic_error without one).
     template <class T>
     static auto& Random(std::vector<T>& list) {
         return Random(list, SharedRandom());
@@ -35,12 +36,7 @@ public:
     }
 
 private:
-    static platform::Random& SharedRandom() {
-        platform::Engine* engine = platform::Engine::Current();
-        if (!engine)
-            throw std::logic_error("[IListExtensions::Random] no engine is running");
-        return engine->GetRandom();
-    }
+    static platform::Random& SharedRandom();
 };
 
 }  // namespace GameEngine::Extensions

@@ -6,7 +6,6 @@
 #include "GameEngine/Infrastracture/Interfaces/IQuit.h"
 #include "GameEngine/Infrastracture/Interfaces/IUpdate.h"
 #include "Invoker.h"
-#include "MainThreadManager.h"
 #include "platform/log.h"
 
 namespace GameEngine::Gameplay {
@@ -17,23 +16,17 @@ namespace Interfaces = Infrastracture::Interfaces;
 
 Infrastracture::Types::Event<> BaseInitManager::onSingletonsInited;
 
-std::vector<std::unique_ptr<Singleton>>& BaseInitManager::Owned() {
-    static std::vector<std::unique_ptr<Singleton>> owned;
-    return owned;
-}
-
 void BaseInitManager::ResetStaticState() {
-    // Timers first, so that no tick queues work for singletons that are about to go.
     Invoker::Release();
-    auto& owned = Owned();
-    while (!owned.empty()) owned.pop_back();
     SingletonManager::Clear();
     onSingletonsInited.Clear();
     _isInited = false;
-    MainThreadManager::ResetStaticState();
 }
 
 BaseInitManager::~BaseInitManager() {
+    if (_completedRegistry)
+        Invoker::Release();  // first, so that no tick queues work for singletons that are about to go
+    while (!_owned.empty()) _owned.pop_back();  // reverse creation order; each leaves the registry
     if (_completedRegistry)
         ResetStaticState();
 }
@@ -51,6 +44,8 @@ void BaseInitManager::OnCreated() {
         return;
     }
     _completedRegistry = true;
+    // Before the first singleton is made: constructors already load persistent values from its store.
+    SingletonManager::SetScene(&GetScene());
     InitSingletons();
     for (Interfaces::IAwake* s : SingletonManager::GetSingletons<Interfaces::IAwake>()) s->Awake();
 }

@@ -28,10 +28,13 @@ struct SingletonList {};
 /// it starts. The dispatches do not guard: an exception from a singleton ends that pass and reaches the
 /// engine, which logs it.
 ///
-/// The bootstrap owns the singletons it creates. When the bootstrap that completed the registry is
-/// destroyed, its singletons are destroyed in reverse creation order and the framework's static state
-/// returns to what it was at program start (ResetStaticState), so a later run in the same process
-/// starts afresh. A second bootstrap in the same run logs a warning and stays inert.
+/// The bootstrap hands the singletons the engine: the registry holds its scene (SingletonManager::
+/// GetScene) from before the first singleton is created. It owns the singletons it creates. When the
+/// bootstrap that completed the registry is destroyed, the run's timers are released, its singletons
+/// are destroyed in reverse creation order (each takes down what it set up, main-thread dispatch
+/// included) and the framework's static state returns to what it was at program start
+/// (ResetStaticState), so a later run in the same process starts afresh. A second bootstrap in the same
+/// run logs a warning and stays inert.
 class BaseInitManager : public platform::Behaviour {
 public:
     /// Callbacks queued by singletons and scene behaviours that became initialised before the registry
@@ -41,9 +44,10 @@ public:
     /// True from the moment the registry is complete.
     static bool IsInited() { return _isInited; }
 
-    /// Back to program start: the owned singletons are destroyed (reverse creation order), the registry
-    /// is emptied, IsInited is false, onSingletonsInited is empty, and main-thread dispatch and the
-    /// timers are released. For tests, and for the end of the bootstrap that completed the registry.
+    /// Back to program start for the state the framework keeps class-wide: the registry is emptied (and
+    /// forgets its scene), IsInited is false, onSingletonsInited is empty, and the Invoker's timers are
+    /// released. Touches no singleton. For tests, and for the end of the bootstrap that completed the
+    /// registry.
     static void ResetStaticState();
 
     ~BaseInitManager() override;
@@ -62,12 +66,12 @@ protected:
     void OnQuit() override;
 
     /// Creates a T (members set, persistent values loaded), runs its init hook, registers it and keeps
-    /// it until ResetStaticState.
+    /// it until this bootstrap is destroyed.
     template <class T, class... Args>
     T& CreateSingleton(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& singleton = *owned;
-        Owned().push_back(std::move(owned));
+        _owned.push_back(std::move(owned));
         singleton.UpdateText();
         Infrastracture::Singletons::SingletonManager::Add(singleton);
         return singleton;
@@ -110,10 +114,9 @@ private:
         uint64_t _version = 0;
     };
 
-    static std::vector<std::unique_ptr<Infrastracture::Singletons::Singleton>>& Owned();
-
     static inline bool _isInited = false;
     bool _completedRegistry = false;  // this bootstrap created the run's singletons
+    std::vector<std::unique_ptr<Infrastracture::Singletons::Singleton>> _owned;  // creation order
     DispatchList<Infrastracture::Interfaces::IUpdate> _updates;
     DispatchList<Infrastracture::Interfaces::IFixedUpdate> _fixedUpdates;
 };

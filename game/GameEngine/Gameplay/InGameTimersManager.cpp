@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "platform/engine.h"
 
 namespace GameEngine::Gameplay {
@@ -10,10 +11,12 @@ namespace GameEngine::Gameplay {
 const platform::Clock& InGameTimersManager::Clock() const {
     if (_clockOverride)
         return *_clockOverride;
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine)
+    platform::Scene* scene = Infrastracture::Singletons::SingletonManager::GetScene();
+    platform::Engine* engine = scene ? scene->GetEngine() : nullptr;
+    const platform::Clock* clock = engine ? &engine->GetClock() : nullptr;
+    if (!clock)
         throw std::logic_error("[InGameTimersManager] no clock: no engine is running");
-    return engine->GetClock();
+    return *clock;
 }
 
 std::shared_ptr<InGameTimer> InGameTimersManager::AddTimer(float delay, InGameTimer::Callback callback) {

@@ -24,7 +24,8 @@ class InGameTimersManager final : public Infrastracture::Singletons::Singleton,
                                   public Infrastracture::Interfaces::IFixedUpdate,
                                   public Infrastracture::Interfaces::IApplicationPause {
 public:
-    /// `clock`: the clock to read; nullptr reads the running engine's clock.
+    /// `clock`: the clock to read; nullptr reads the clock of the bootstrap's scene
+    /// (SingletonManager::GetScene) at every use.
     explicit InGameTimersManager(const platform::Clock* clock = nullptr) : _clockOverride(clock) {}
 
     /// A new running timer of `delay` seconds. Throws std::logic_error without a clock.

@@ -2,29 +2,30 @@
 
 #include <stdexcept>
 
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "platform/handle.h"
 #include "platform/log.h"
 
 namespace GameEngine::Utilities {
 
 platform::ResourceStore* Utils::Store() {
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine) {
+    platform::Scene* scene = Infrastracture::Singletons::SingletonManager::GetScene();
+    platform::ResourceStore* store = scene ? scene->Resources() : nullptr;
+    if (!store)
         platform::log::Error("[Utils] no engine is running; no resources can be loaded");
-        return nullptr;
-    }
-    return &engine->Resources();
+    return store;
 }
 
 platform::SceneObject& Utils::LoadAndCreateObject(std::string_view path) {
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine)
+    platform::Scene* scene = Infrastracture::Singletons::SingletonManager::GetScene();
+    platform::ResourceStore* store = scene ? scene->Resources() : nullptr;
+    if (!store)
         throw std::logic_error("[Utils::LoadAndCreateGameObject] no engine is running");
-    platform::TemplateRef prefab = engine->Resources().LoadTemplate(path);
+    platform::TemplateRef prefab = store->LoadTemplate(path);
     if (!prefab || prefab.IsScene())
         throw platform::MissingObjectError("[Utils::LoadAndCreateGameObject] Can't load prefab by '" +
                                            std::string(path) + "' path");
-    platform::SceneObject& copy = platform::Instantiate(prefab, engine->GetScene());
+    platform::SceneObject& copy = platform::Instantiate(prefab, *scene);
     copy.SetName(RemoveCloneFromName(prefab.Name()));
     return copy;
 }

@@ -17,15 +17,17 @@ class Utils final {
 public:
     Utils() = delete;
 
-    /// A copy of the template at `path` as a root object of the running engine's scene, standing where
-    /// the template's position says and named with the template's name (every "(Clone)" removed).
-    /// Throws platform::MissingObjectError("[Utils::LoadAndCreateGameObject] Can't load prefab by '" +
-    /// path + "' path") when there is no such template, std::logic_error when no engine runs.
+    /// A copy of the template at `path` as a root object of the registry's scene
+    /// (SingletonManager::GetScene), standing where the template's position says and named with the
+    /// template's name (every "(Clone)" removed). Throws
+    /// platform::MissingObjectError("[Utils::LoadAndCreateGameObject] Can't load prefab by '" + path + "'
+    /// path") when there is no such template, std::logic_error when the registry has no scene of a running
+    /// engine.
     static platform::SceneObject& LoadAndCreateObject(std::string_view path);
 
     /// Every resource of type T under the folder `path`, sorted by path, as a new array (empty when there
     /// are none): for a component type the templates whose root carries a T, for a record type the data
-    /// assets of that type. Empty (logged) when no engine runs.
+    /// assets of that type, from the registry's scene's store. Empty (logged) when there is none.
     template <class T>
     static auto LoadResourcesByType(std::string_view path) {
         platform::ResourceStore* store = Store();

@@ -88,17 +88,16 @@ struct EngineSettings {
         60;  ///< windowed runs wait out the rest of a frame shorter than this; 0 = no cap
 };
 
-/// Owns the scene and the services, in creation order (destroyed in reverse). One engine exists at a
-/// time; Engine::Current() is it, from construction to destruction.
+/// Owns the scene and the services, in creation order (destroyed in reverse). There is no global way
+/// to reach it: components reach its services through their Scene, and whoever created it holds it.
+/// One engine exists at a time (the log's game time and the sky material are process-wide); creating a
+/// second one throws std::logic_error.
 class Engine {
 public:
     explicit Engine(EngineSettings settings);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-
-    /// The live engine, or nullptr when none exists.
-    static Engine* Current();
 
     const EngineSettings& Settings() const { return settings_; }
     Scene& GetScene() { return *scene_; }
@@ -119,7 +118,8 @@ public:
     /// Loads a scene file (JSON template of root objects) into the scene. False (and logged) on error.
     bool LoadScene(const std::string& resourceOrPath);
 
-    /// Runs one frame in the documented order (see engine.cpp). `realDelta` is the clock's advance.
+    /// Runs one frame in the documented order (see engine.cpp); its length comes from the engine's clock
+    /// (a fixed virtualFrameSeconds on the virtual clock).
     void RunFrame();
     /// Runs frames until quit is requested, the window closes or maxSeconds of game time pass.
     /// Calls the quit hooks before returning. Returns the process exit code (0).

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class Window;
+
 /// Haptic patterns, numbered as the phone haptics libraries number them.
 enum class HapticType : int32_t {
     Selection = 0,
@@ -37,13 +39,19 @@ public:
 };
 
 /// The shipped haptics: writes the information line "[Haptics] {0}" (the pattern's name) for every
-/// pattern played and, when the running engine has a window with a rumbling gamepad, rumbles it with a
-/// strength and length that follow the pattern. Headless runs only log.
+/// pattern played and, when the window it was given has a rumbling gamepad, rumbles it with a strength
+/// and length that follow the pattern. Without a window (headless runs) it only logs.
 class LocalHaptics final : public Haptics {
 public:
+    /// `window` (may be nullptr) must outlive this object.
+    explicit LocalHaptics(Window* window = nullptr) : window_(window) {}
+
     void InitIosHaptics() override {}
     void ReleaseIosHaptics() override {}
     void Haptic(HapticType type, bool fallbackToRegularVibrate) override;
+
+private:
+    Window* window_;
 };
 
 }  // namespace platform

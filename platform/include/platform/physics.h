@@ -315,18 +315,19 @@ private:
     Scene* scene_ = nullptr;
 };
 
-/// Static conveniences that reach the running engine's world (Engine::Current()'s scene). Without an
-/// engine or a world they log an error and do nothing (queries report no hit).
+/// Conveniences on the world that `scene` has attached (Scene::Physics()). Without a world they log an
+/// error and do nothing (queries report no hit).
 class Physics {
 public:
-    static void IgnoreLayerCollision(int a, int b, bool ignore = true);
-    static bool GetIgnoreLayerCollision(int a, int b);
-    static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
-                        uint32_t layerMask = AllLayers, QueryTriggers triggers = QueryTriggers::Ignore);
-    /// The layer with this name in the running world's settings, or -1.
-    static int NameToLayer(std::string_view name);
-    /// The world the running engine's scene has attached; nullptr when none.
-    static PhysicsWorld* World();
+    static void IgnoreLayerCollision(const Scene& scene, int a, int b, bool ignore = true);
+    static bool GetIgnoreLayerCollision(const Scene& scene, int a, int b);
+    static bool Raycast(const Scene& scene, Vector3 origin, Vector3 direction, float maxDistance,
+                        RaycastHit& hit, uint32_t layerMask = AllLayers,
+                        QueryTriggers triggers = QueryTriggers::Ignore);
+    /// The layer with this name in the world's settings, or -1.
+    static int NameToLayer(const Scene& scene, std::string_view name);
+    /// The world `scene` has attached; nullptr when none.
+    static PhysicsWorld* World(const Scene& scene) { return scene.Physics(); }
 };
 
 }  // namespace platform

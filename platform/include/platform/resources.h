@@ -77,9 +77,8 @@ private:
 /// OnCreated only after all fields of the whole copy are set. Throws MissingObjectError for an empty
 /// reference and std::invalid_argument for a scene file.
 SceneObject& Instantiate(const TemplateRef& templ, Scene& scene, Transform* parent = nullptr);
-/// The same in `parent`'s scene, or in the current engine's scene for a root copy (std::logic_error
-/// when there is no engine).
-SceneObject& Instantiate(const TemplateRef& templ, Transform* parent = nullptr);
+/// The same under `parent`, in `parent`'s scene.
+SceneObject& Instantiate(const TemplateRef& templ, Transform& parent);
 /// Builds every root object of a scene file (or the one root of a template, keeping its name) in
 /// `scene`; returns the roots in file order. Empty for an empty reference.
 std::vector<SceneObject*> BuildScene(const TemplateRef& sceneFile, Scene& scene);

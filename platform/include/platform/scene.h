@@ -26,6 +26,16 @@ class Behaviour;
 class Collider;
 class Engine;
 class PhysicsWorld;
+class Time;
+class Random;
+class Input;
+class TimerService;
+class TaskScheduler;
+class ResourceStore;
+class KeyValueStore;
+class TweenManager;
+class Renderer;
+class Window;
 struct Contact;
 
 /// Position, rotation and scale of a SceneObject relative to its parent, and its place among its
@@ -382,6 +392,26 @@ public:
 
     /// The engine that runs this scene; nullptr for a scene used on its own (tests).
     Engine* GetEngine() const { return engine_; }
+
+    // --- engine services ---------------------------------------------------------------------------
+    // What the components of this scene use of the engine, reached through their scene (never through
+    // a global). Each is the running engine's and lives as long as the scene; all are nullptr for a
+    // scene used on its own (tests), and GetRenderer/GetWindow also in headless runs. The clock behind
+    // every time source is GetEngine()->GetClock(). Main thread only.
+
+    /// Frame and game time.
+    Time* GetTime() const;
+    /// The shared seeded random generator: every draw of the run comes from it, in call order.
+    Random* GetRandom() const;
+    Input* GetInput() const;
+    TimerService* Timers() const;
+    TaskScheduler* Tasks() const;
+    ResourceStore* Resources() const;
+    KeyValueStore* Prefs() const;
+    TweenManager* Tweens() const;
+    /// The renderer's presentation services (settings, textures, overlays); nullptr without a window.
+    Renderer* GetRenderer() const;
+    Window* GetWindow() const;
     /// The physics world this scene's colliders, bodies and vehicles join; nullptr when none is attached.
     /// Set by PhysicsWorld::Attach and cleared by its Detach / destruction; components look it up when
     /// they become effective.

@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class TaskScheduler;
+
 /// An enumerator task: a piece of work done in steps, one step per scheduler Tick.
 class ITask {
 public:
@@ -20,6 +22,13 @@ public:
     virtual bool MoveNext() = 0;
     /// Puts the task back before its first step. The default does nothing.
     virtual void Reset() {}
+    /// The next step as a TaskScheduler runs it: `scheduler` is the one advancing the task, for tasks
+    /// that read its game time (WaitSecondsTask) or step other tasks (TaskCollection). Valid only
+    /// during that step. The default runs MoveNext().
+    virtual bool MoveNextOn(const TaskScheduler& scheduler) {
+        (void)scheduler;
+        return MoveNext();
+    }
 };
 
 namespace detail {
@@ -56,11 +65,15 @@ public:
     /// Appends `task` (a null task is ignored with a warning). Returns this collection, for chaining.
     TaskCollection& Add(std::shared_ptr<ITask> task);
     bool MoveNext() override;
+    /// Steps its current task with MoveNextOn(scheduler).
+    bool MoveNextOn(const TaskScheduler& scheduler) override;
     /// Back to the first task; resets every task of the collection.
     void Reset() override;
     size_t Count() const { return tasks_.size(); }
 
 private:
+    bool Advance(const TaskScheduler* scheduler);
+
     std::vector<std::shared_ptr<ITask>> tasks_;
     size_t current_ = 0;
 };
@@ -70,17 +83,19 @@ private:
 /// and finishes, so even a wait of 0 s ends one Tick later. It cannot be reset (Reset logs a warning and
 /// changes nothing), so the callback runs at most once.
 ///
-/// Game time is read from the scheduler that is advancing the task (TaskScheduler::Current()), or from
-/// `gameTime` when one is given. Advanced outside a Tick without one, MoveNext throws std::logic_error.
+/// Game time is read from `gameTime` when one is given, else from the scheduler that is advancing the
+/// task (MoveNextOn). Advanced with plain MoveNext and without `gameTime`, it throws std::logic_error.
 class WaitSecondsTask final : public ITask {
 public:
     explicit WaitSecondsTask(double seconds, std::function<void()> callback = {},
                              std::function<double()> gameTime = {});
     bool MoveNext() override;
+    bool MoveNextOn(const TaskScheduler& scheduler) override;
     void Reset() override;
 
 private:
-    double Now() const;
+    bool Advance(const TaskScheduler* scheduler);
+    double Now(const TaskScheduler* scheduler) const;
 
     double seconds_;
     std::function<void()> callback_;
@@ -175,8 +190,6 @@ public:
     size_t RunningCount() const;
     /// The current game time in seconds.
     double GameTime() const;
-    /// The scheduler whose Tick is running on this thread, or nullptr outside a Tick.
-    static TaskScheduler* Current();
 
 private:
     bool Admit(detail::TaskEntry& entry, std::weak_ptr<const void> owner, const char* operation);

@@ -1,7 +1,7 @@
 // Tweens: values driven from a start to an end over time through a getter and a setter, and the
 // TweenAnimation component that content places on objects to move, turn or scale them.
 //
-//     TweenManager& tweens = Engine::Current()->Tweens();
+//     TweenManager& tweens = *GetScene().Tweens();  // in a component of a running engine's scene
 //     Tween t = tweens.To([&] { return alpha; }, [&](float a) { alpha = a; }, 1.0f, 0.3f)
 //                   .SetEase(Ease::InOutSine)
 //                   .OnComplete([&] { shown = true; });
@@ -230,8 +230,8 @@ struct TweenAnimationSettings {
 ///
 /// While its object is inactive (or the component disabled) the animation is paused, and it resumes
 /// on re-activation if it was playing. Destroying the component or its object kills the tween.
-/// The tween runs on the injected manager, else on the Tweens() of the scene's engine, else of
-/// Engine::Current(); an injected manager must outlive the component.
+/// The tween runs on the injected manager, else on its scene's Tweens(); an injected manager must outlive
+/// the component.
 class TweenAnimation : public Component, public TweenAnimationSettings {
 public:
     explicit TweenAnimation(const TweenAnimationSettings& settings = {}, TweenManager* manager = nullptr);

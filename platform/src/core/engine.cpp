@@ -20,7 +20,7 @@
 
 namespace platform {
 namespace {
-Engine* g_current = nullptr;
+bool g_engineAlive = false;  // enforces one engine at a time; never a way to reach it
 }  // namespace
 
 // The services, in creation order; members are destroyed in reverse.
@@ -68,14 +68,10 @@ TaskScheduler& Engine::Tasks() {
     return *services_->tasks;
 }
 
-Engine* Engine::Current() {
-    return g_current;
-}
-
 Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random_(settings_.seed) {
-    if (g_current)
+    if (g_engineAlive)
         throw std::logic_error("only one Engine may exist at a time");
-    g_current = this;
+    g_engineAlive = true;
     services_ = std::make_unique<Services>();
     Services& sv = *services_;
     if (!settings_.headless) {
@@ -87,11 +83,6 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
         sv.window = Window::Create(ws);
         if (sv.window)
             sv.renderer = Renderer::Create(*sv.window);
-        if (sv.renderer) {
-            // the follow camera sees about 25 degrees of sky above the ground: fit the three bands there
-            sv.renderer->Settings().skyCenterDegrees = 9.0f;
-            sv.renderer->Settings().skyBandDegrees = 14.0f;
-        }
         if (!sv.window || !sv.renderer) {
             log::Error("[Engine] no window could be opened; running headless");
             sv.renderer.reset();
@@ -131,7 +122,7 @@ Engine::~Engine() {
     scene_.reset();                // components leave the services before those go
     services_->renderer.reset();   // GL objects go while the context still exists
     services_.reset();
-    g_current = nullptr;
+    g_engineAlive = false;
     log::SetGameTime(-1);
 }
 

@@ -315,6 +315,37 @@ Component& SceneObject::AddComponentRaw(std::unique_ptr<Component> component, bo
 
 Scene::Scene(Engine* engine) : engine_(engine) {}
 
+Time* Scene::GetTime() const {
+    return engine_ ? &engine_->GetTime() : nullptr;
+}
+Random* Scene::GetRandom() const {
+    return engine_ ? &engine_->GetRandom() : nullptr;
+}
+Input* Scene::GetInput() const {
+    return engine_ ? &engine_->GetInput() : nullptr;
+}
+TimerService* Scene::Timers() const {
+    return engine_ ? &engine_->Timers() : nullptr;
+}
+TaskScheduler* Scene::Tasks() const {
+    return engine_ ? &engine_->Tasks() : nullptr;
+}
+ResourceStore* Scene::Resources() const {
+    return engine_ ? &engine_->Resources() : nullptr;
+}
+KeyValueStore* Scene::Prefs() const {
+    return engine_ ? &engine_->Prefs() : nullptr;
+}
+TweenManager* Scene::Tweens() const {
+    return engine_ ? &engine_->Tweens() : nullptr;
+}
+Renderer* Scene::GetRenderer() const {
+    return engine_ ? engine_->GetRenderer() : nullptr;
+}
+Window* Scene::GetWindow() const {
+    return engine_ ? engine_->GetWindow() : nullptr;
+}
+
 Scene::~Scene() {
     // Tear everything down with the usual hooks so platform components leave their systems.
     for (SceneObject* root : std::vector<SceneObject*>(roots_)) Destroy(*root);

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "physics/internal.h"
-#include "platform/engine.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -227,38 +226,33 @@ SceneObject& Contact::OtherObject() const {
 // ------------------------------------------------------------------------------------------------
 // Physics
 
-PhysicsWorld* Physics::World() {
-    Engine* engine = Engine::Current();
-    return engine ? engine->GetScene().Physics() : nullptr;
-}
-
 namespace {
-PhysicsWorld* RunningWorld(const char* what) {
-    PhysicsWorld* w = Physics::World();
+PhysicsWorld* SceneWorld(const Scene& scene, const char* what) {
+    PhysicsWorld* w = scene.Physics();
     if (!w)
-        log::Error("[Physics::{0}] no engine with a physics world is running", what);
+        log::Error("[Physics::{0}] the scene has no physics world", what);
     return w;
 }
 }  // namespace
 
-void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
-    if (PhysicsWorld* w = RunningWorld("IgnoreLayerCollision"))
+void Physics::IgnoreLayerCollision(const Scene& scene, int a, int b, bool ignore) {
+    if (PhysicsWorld* w = SceneWorld(scene, "IgnoreLayerCollision"))
         w->IgnoreLayerCollision(a, b, ignore);
 }
 
-bool Physics::GetIgnoreLayerCollision(int a, int b) {
-    PhysicsWorld* w = RunningWorld("GetIgnoreLayerCollision");
+bool Physics::GetIgnoreLayerCollision(const Scene& scene, int a, int b) {
+    PhysicsWorld* w = SceneWorld(scene, "GetIgnoreLayerCollision");
     return w && w->GetIgnoreLayerCollision(a, b);
 }
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
-                      uint32_t layerMask, QueryTriggers triggers) {
-    PhysicsWorld* w = RunningWorld("Raycast");
+bool Physics::Raycast(const Scene& scene, Vector3 origin, Vector3 direction, float maxDistance,
+                      RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers) {
+    PhysicsWorld* w = SceneWorld(scene, "Raycast");
     return w && w->Raycast(origin, direction, maxDistance, hit, layerMask, triggers);
 }
 
-int Physics::NameToLayer(std::string_view name) {
-    PhysicsWorld* w = RunningWorld("NameToLayer");
+int Physics::NameToLayer(const Scene& scene, std::string_view name) {
+    PhysicsWorld* w = SceneWorld(scene, "NameToLayer");
     return w ? w->Layers().LayerOf(name) : -1;
 }
 

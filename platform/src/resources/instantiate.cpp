@@ -1,7 +1,6 @@
 // Building copies of loaded templates in a scene, and the template reference's own queries.
 #include <stdexcept>
 
-#include "platform/engine.h"
 #include "platform/log.h"
 #include "resources/template_data.h"
 
@@ -241,13 +240,8 @@ SceneObject& Instantiate(const TemplateRef& templ, Scene& scene, Transform* pare
     return root;
 }
 
-SceneObject& Instantiate(const TemplateRef& templ, Transform* parent) {
-    if (parent)
-        return Instantiate(templ, parent->Object().GetScene(), parent);
-    Engine* engine = Engine::Current();
-    if (!engine)
-        throw std::logic_error("[Instantiate] no engine is running; pass the scene to build in");
-    return Instantiate(templ, engine->GetScene(), nullptr);
+SceneObject& Instantiate(const TemplateRef& templ, Transform& parent) {
+    return Instantiate(templ, parent.Object().GetScene(), &parent);
 }
 
 std::vector<SceneObject*> BuildScene(const TemplateRef& sceneFile, Scene& scene) {

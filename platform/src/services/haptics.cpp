@@ -1,6 +1,5 @@
 #include "platform/haptics.h"
 
-#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/window.h"
 
@@ -68,10 +67,8 @@ void LocalHaptics::Haptic(HapticType type, bool fallbackToRegularVibrate) {
     const Rumble rumble = RumbleFor(type);
     if (rumble.milliseconds <= 0)
         return;
-    if (Engine* engine = Engine::Current()) {
-        if (Window* window = engine->GetWindow(); window && window->HasGamepad())
-            window->Rumble(rumble.strength, rumble.milliseconds);
-    }
+    if (window_ && window_->HasGamepad())
+        window_->Rumble(rumble.strength, rumble.milliseconds);
 }
 
 }  // namespace platform

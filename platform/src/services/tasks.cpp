@@ -30,8 +30,6 @@ struct TaskEntry {
 
 namespace {
 
-thread_local TaskScheduler* t_ticking = nullptr;
-
 void LogFailure(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -90,9 +88,17 @@ TaskCollection& TaskCollection::Add(std::shared_ptr<ITask> task) {
 }
 
 bool TaskCollection::MoveNext() {
+    return Advance(nullptr);
+}
+
+bool TaskCollection::MoveNextOn(const TaskScheduler& scheduler) {
+    return Advance(&scheduler);
+}
+
+bool TaskCollection::Advance(const TaskScheduler* scheduler) {
     while (current_ < tasks_.size()) {
         const std::shared_ptr<ITask> task = tasks_[current_];  // a step may Add and move the vector
-        if (task->MoveNext())
+        if (scheduler ? task->MoveNextOn(*scheduler) : task->MoveNext())
             return true;
         ++current_;
     }
@@ -110,23 +116,31 @@ WaitSecondsTask::WaitSecondsTask(double seconds, std::function<void()> callback,
                                  std::function<double()> gameTime)
     : seconds_(seconds > 0 ? seconds : 0), callback_(std::move(callback)), gameTime_(std::move(gameTime)) {}
 
-double WaitSecondsTask::Now() const {
+double WaitSecondsTask::Now(const TaskScheduler* scheduler) const {
     if (gameTime_)
         return gameTime_();
-    if (TaskScheduler* scheduler = TaskScheduler::Current())
+    if (scheduler)
         return scheduler->GameTime();
     throw std::logic_error(
         "WaitSecondsTask advanced outside a TaskScheduler tick and without a game-time source");
 }
 
 bool WaitSecondsTask::MoveNext() {
+    return Advance(nullptr);
+}
+
+bool WaitSecondsTask::MoveNextOn(const TaskScheduler& scheduler) {
+    return Advance(&scheduler);
+}
+
+bool WaitSecondsTask::Advance(const TaskScheduler* scheduler) {
     switch (step_) {
         case 0:
-            endTime_ = Now() + seconds_;
+            endTime_ = Now(scheduler) + seconds_;
             step_ = 1;
             return true;
         case 1:
-            if (Now() < endTime_)
+            if (Now(scheduler) < endTime_)
                 return true;
             step_ = 2;  // before the callback, so a throwing callback still ends the task
             if (callback_)
@@ -180,10 +194,6 @@ double TaskScheduler::GameTime() const {
     return gameTime_ ? gameTime_() : 0.0;
 }
 
-TaskScheduler* TaskScheduler::Current() {
-    return t_ticking;
-}
-
 bool TaskScheduler::Admit(detail::TaskEntry& entry, std::weak_ptr<const void> owner, const char* operation) {
     // A weak pointer that never had an owner and one whose owner has gone both read as expired; only
     // the second shares ownership with anything.
@@ -232,7 +242,6 @@ void TaskScheduler::Tick() {
         return;
     }
     ticking_ = true;
-    TaskScheduler* const outer = std::exchange(t_ticking, this);
 
     active_.insert(active_.end(), std::make_move_iterator(incoming_.begin()),
                    std::make_move_iterator(incoming_.end()));
@@ -246,7 +255,6 @@ void TaskScheduler::Tick() {
     }
     Compact();
 
-    t_ticking = outer;
     ticking_ = false;
 }
 
@@ -266,7 +274,7 @@ void TaskScheduler::Step(detail::TaskEntry& entry, double now) {
     bool more = false;
     entry.executing = true;
     try {
-        more = entry.task->MoveNext();
+        more = entry.task->MoveNextOn(*this);
     } catch (...) {
         LogFailure(std::current_exception());
     }

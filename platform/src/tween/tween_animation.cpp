@@ -1,5 +1,4 @@
 // The TweenAnimation component: one local move, turn or scale tween of its own object.
-#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 
@@ -11,11 +10,7 @@ TweenAnimation::TweenAnimation(const TweenAnimationSettings& settings, TweenMana
 TweenManager* TweenAnimation::Manager() {
     if (manager_)
         return manager_;
-    if (Engine* engine = GetScene().GetEngine())
-        return &engine->Tweens();
-    if (Engine* engine = Engine::Current())
-        return &engine->Tweens();
-    return nullptr;
+    return GetScene().Tweens();
 }
 
 void TweenAnimation::Start() {

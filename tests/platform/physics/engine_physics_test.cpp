@@ -1,4 +1,4 @@
-// The world inside a running engine: the static conveniences and the loop's step order.
+// The world inside a running engine: the scene's physics conveniences and the loop's step order.
 #include "physics_support.h"
 
 #include "platform/engine.h"
@@ -30,14 +30,15 @@ protected:
     std::unique_ptr<Engine> engine;
 };
 
-TEST_F(EnginePhysics, StaticConveniencesReachTheRunningWorld) {
-    EXPECT_EQ(Physics::World(), &engine->Physics());
-    EXPECT_EQ(Physics::NameToLayer("Player"), 9);
-    EXPECT_EQ(Physics::NameToLayer("Obstacles"), 10);
-    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 10));
-    Physics::IgnoreLayerCollision(9, 10, true);
+TEST_F(EnginePhysics, StaticConveniencesReachTheSceneWorld) {
+    const Scene& scene = engine->GetScene();
+    EXPECT_EQ(Physics::World(scene), &engine->Physics());
+    EXPECT_EQ(Physics::NameToLayer(scene, "Player"), 9);
+    EXPECT_EQ(Physics::NameToLayer(scene, "Obstacles"), 10);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(scene, 9, 10));
+    Physics::IgnoreLayerCollision(scene, 9, 10, true);
     EXPECT_TRUE(engine->Physics().GetIgnoreLayerCollision(10, 9));
-    Physics::IgnoreLayerCollision(9, 10, false);
+    Physics::IgnoreLayerCollision(scene, 9, 10, false);
     EXPECT_FALSE(engine->Physics().GetIgnoreLayerCollision(9, 10));
 }
 
@@ -62,14 +63,14 @@ TEST_F(EnginePhysics, InputGivenInOnPhysicsStepDrivesInThatSameStep) {
 }
 
 TEST(NoEnginePhysics, StaticConveniencesLogAndDoNothing) {
-    ASSERT_EQ(Engine::Current(), nullptr);
+    Scene scene;  // on its own: no engine, no world
     log::Capture capture;
-    Physics::IgnoreLayerCollision(9, 10, true);
+    Physics::IgnoreLayerCollision(scene, 9, 10, true);
     RaycastHit hit;
-    EXPECT_FALSE(Physics::Raycast({}, {0, -1, 0}, 10, hit));
-    EXPECT_EQ(Physics::NameToLayer("Player"), -1);
-    EXPECT_EQ(Physics::World(), nullptr);
-    EXPECT_EQ(capture.CountContaining("no engine with a physics world"), 3);
+    EXPECT_FALSE(Physics::Raycast(scene, {}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(Physics::NameToLayer(scene, "Player"), -1);
+    EXPECT_EQ(Physics::World(scene), nullptr);
+    EXPECT_EQ(capture.CountContaining("the scene has no physics world"), 3);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <stdexcept>
+
 #include "GameEngine/Infrastracture/BehaviourExtended.h"
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "GameEngine/Utilities/TypeName.h"
-#include "platform/engine.h"
 #include "platform/handle.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -37,12 +39,13 @@ public:
         return *_instance.Get();
     }
 
-    /// GetInstance in the running engine's scene. Throws std::logic_error when no engine exists.
+    /// GetInstance in the registry's scene (SingletonManager::GetScene). Throws std::logic_error when the
+    /// registry has none.
     static T& GetInstance() {
-        platform::Engine* engine = platform::Engine::Current();
-        if (!engine)
+        platform::Scene* scene = SingletonManager::GetScene();
+        if (!scene)
             throw std::logic_error("[SceneSingleton::GetInstance] no engine is running");
-        return GetInstance(engine->GetScene());
+        return GetInstance(*scene);
     }
 
 protected:

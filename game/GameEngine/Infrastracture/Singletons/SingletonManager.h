@@ -7,10 +7,19 @@
 #include "GameEngine/Utilities/TypeName.h"
 #include "platform/log.h"
 
+namespace platform {
+class Scene;
+}
+
 namespace GameEngine::Infrastracture::Singletons {
 
 /// The registry of the game's singletons, in registration order. It refers to them and does not own
 /// them (the bootstrap does). This is the one intended global of the game layer. Main thread only.
+///
+/// It also holds the scene the bootstrap runs in: singletons and the game's static helpers (Utils,
+/// TimerInvoker::Delay, IListExtensions, the persistent values' store, ...) reach the engine's services
+/// through it (platform::Scene's GetTime, GetRandom, Resources, Prefs, Timers, Tasks, ...), never
+/// through a global of their own.
 class SingletonManager final {
 public:
     SingletonManager() = delete;
@@ -52,7 +61,16 @@ public:
     static uint64_t Version() { return _version; }
     static size_t Count() { return Registered().size(); }
 
-    /// Empties the registry without touching the singletons (tests, and the end of a bootstrap's run).
+    /// The scene of the bootstrap whose singletons this registry holds, set by that bootstrap before it
+    /// creates the first one and valid until Clear (which the bootstrap runs when it goes); nullptr
+    /// before, and after Clear.
+    static platform::Scene* GetScene() { return _scene; }
+    /// Hands the registry the scene whose engine services the singletons use (the bootstrap; tests that
+    /// run game code on an engine of their own). Does not touch the registered singletons.
+    static void SetScene(platform::Scene* scene) { _scene = scene; }
+
+    /// Empties the registry and forgets its scene, without touching the singletons (tests, and the end of
+    /// a bootstrap's run).
     static void Clear();
 
 private:
@@ -62,6 +80,7 @@ private:
     static void Forget(const Singleton& singleton);
 
     static inline uint64_t _version = 0;
+    static inline platform::Scene* _scene = nullptr;
 };
 
 }  // namespace GameEngine::Infrastracture::Singletons

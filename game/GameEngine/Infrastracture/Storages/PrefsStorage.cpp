@@ -1,15 +1,16 @@
 #include "GameEngine/Infrastracture/Storages/PrefsStorage.h"
 
-#include "platform/engine.h"
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 
 namespace GameEngine::Infrastracture::Storages::detail {
 
 platform::KeyValueStore* ResolveStore(platform::KeyValueStore* explicitStore) {
     if (explicitStore)
         return explicitStore;
-    platform::Engine* engine = platform::Engine::Current();
-    return engine ? &engine->Prefs() : nullptr;
+    platform::Scene* scene = Singletons::SingletonManager::GetScene();
+    return scene ? scene->Prefs() : nullptr;
 }
 
 void LogNoStore(const char* operation, const std::string& key) {

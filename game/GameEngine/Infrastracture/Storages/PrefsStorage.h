@@ -17,8 +17,8 @@ namespace GameEngine::Infrastracture::Storages {
 
 namespace detail {
 
-/// The store to use: `explicitStore` when given, otherwise the running engine's; nullptr (logged by the
-/// caller) when there is neither.
+/// The store to use: `explicitStore` when given, otherwise the Prefs() of the registry's scene
+/// (SingletonManager::GetScene); nullptr (logged by the caller) when there is neither.
 platform::KeyValueStore* ResolveStore(platform::KeyValueStore* explicitStore);
 void LogNoStore(const char* operation, const std::string& key);
 void LogMissingKey(const std::string& key);
@@ -101,7 +101,7 @@ private:
 template <class T>
 class PrefsStorage final : public IStorage<T> {
 public:
-    /// `store`: the store to use; nullptr uses the running engine's store at every call.
+    /// `store`: the store to use; nullptr uses the store of the registry's scene at every call.
     explicit PrefsStorage(platform::KeyValueStore* store = nullptr) : _store(store) {}
 
     /// Stores `value`; a type other than int32_t, float, std::string and bool throws

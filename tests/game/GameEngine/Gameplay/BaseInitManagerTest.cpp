@@ -145,6 +145,35 @@ TEST_F(Bootstrap, ASecondBootstrapStaysInertAndOnlyTheFirstResetsTheFrameworkWhe
     EXPECT_FALSE(BaseInitManager::IsInited());
 }
 
+// Records the registry's scene when it is made and its own end in the journal.
+class SceneProbe : public Singletons::Singleton {
+public:
+    SceneProbe(Journal& journal, std::string name)
+        : sceneAtCreation(SingletonManager::GetScene()), journal_(journal), name_(std::move(name)) {}
+    ~SceneProbe() override { journal_.Add(name_ + ".destroyed"); }
+    platform::Scene* const sceneAtCreation;
+
+private:
+    Journal& journal_;
+    std::string name_;
+};
+
+TEST_F(Bootstrap, HandsItsSceneToItsSingletonsAndTakesThemAndItBackWhenDestroyed) {
+    SceneProbe* made[2] = {};
+    scene.CreateObject("Bootstrap").AddComponent<TestBootstrap>([&](TestBootstrap& b) {
+        made[0] = &b.Create<SceneProbe>(journal, "first");
+        made[1] = &b.Create<SceneProbe>(journal, "second");
+    });
+    EXPECT_EQ(made[0]->sceneAtCreation, &scene);  // already there for the constructors
+    EXPECT_EQ(SingletonManager::GetScene(), &scene);
+
+    scene.Destroy(*scene.Find("Bootstrap"));
+    scene.FlushDestroyed();
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"second.destroyed", "first.destroyed"}));
+    EXPECT_EQ(SingletonManager::GetScene(), nullptr);
+    EXPECT_EQ(SingletonManager::Count(), 0u);
+}
+
 class ProbeA : public QuietProbe {};
 class ProbeB : public QuietProbe {};
 class ProbeC : public QuietProbe {};

@@ -35,6 +35,7 @@ protected:
         platform::EngineSettings settings;
         settings.assetsDir = assets.Path();
         engine = std::make_unique<platform::Engine>(settings);
+        GameEngine::Infrastracture::Singletons::SingletonManager::SetScene(&engine->GetScene());
     }
     testsupport::TempDir assets;
     std::unique_ptr<platform::Engine> engine;
