@@ -210,6 +210,18 @@ bool Component::IsEffective() const {
     return attached_ && enabled_ && object_ && object_->ActiveInHierarchy();
 }
 
+const std::string& Component::ContentSite() const {
+    static const std::string none;
+    return site_ ? *site_ : none;
+}
+
+std::string Component::Where(std::string_view field) const {
+    if (site_)
+        return field.empty() ? *site_ : *site_ + "/" + std::string(field);
+    std::string out = "'" + (object_ ? object_->Name() : std::string()) + "'";
+    return field.empty() ? out : out + " " + std::string(field);
+}
+
 std::string Component::TypeName() const {
     if (auto registered = registry::NameOf(typeid(*this)); !registered.empty())
         return std::string(registered);

@@ -30,6 +30,9 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 float MaxAbs(Vector3 v) {
     return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }
+// Metres: no shape reaches farther than this from its own centre (100 km), so sizes multiplied up
+// through scales never reach the library as values it cannot place.
+constexpr float MaxShapeExtent = 100000;
 Vector3 Abs(Vector3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
@@ -275,6 +278,10 @@ Vector3 PhysicsWorld::Gravity() const {
     return impl_->settings.gravity;
 }
 void PhysicsWorld::SetGravity(Vector3 gravity) {
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z)) {
+        log::Error("[PhysicsWorld::SetGravity] gravity is not a finite number; ignored");
+        return;
+    }
     impl_->settings.gravity = gravity;
     impl_->world.setGravity(physics_detail::ToBt(gravity));
     for (auto& b : impl_->bodies)
@@ -474,6 +481,11 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
     switch (e.kind) {
         case ShapeKind::Box: {
             Vector3 half = Abs(Vector3::Scale(static_cast<const BoxCollider&>(c).size, scale)) * 0.5f;
+            if (!(MaxAbs(half) <= MaxShapeExtent)) {
+                log::Error("[BoxCollider] '{0}' is larger than {1} m with its scale; it does not collide",
+                           name, 2 * MaxShapeExtent);
+                return false;
+            }
             if (!(half.x > 0 && half.y > 0 && half.z > 0)) {
                 log::Error(
                     "[BoxCollider] '{0}' has a size or scale of zero or less on some axis; it does not "
@@ -493,6 +505,12 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
             float r = static_cast<const SphereCollider&>(c).radius * MaxAbs(scale);
             if (!(r > 0)) {
                 log::Error("[SphereCollider] '{0}' has a radius of zero or less; it does not collide", name);
+                return false;
+            }
+            if (!(r <= MaxShapeExtent)) {
+                log::Error(
+                    "[SphereCollider] '{0}' has a radius above {1} m with its scale; it does not collide",
+                    name, MaxShapeExtent);
                 return false;
             }
             e.shape = std::make_unique<btSphereShape>(r);
@@ -519,6 +537,11 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
                     name);
                 return false;
             }
+            if (!(r <= MaxShapeExtent && h <= 2 * MaxShapeExtent)) {
+                log::Error("[CapsuleCollider] '{0}' is larger than {1} m with its scale; it does not collide",
+                           name, 2 * MaxShapeExtent);
+                return false;
+            }
             float cylinder = std::max(0.0f, h - 2 * r);
             if (dir == 0)
                 e.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
@@ -537,6 +560,16 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
                     name, m.vertices.size(), m.triangles.size());
                 return false;
             }
+            // The library's compressed triangle tree keeps 21 bits per triangle index; a larger mesh would
+            // be walked with wrapped indices.
+            constexpr size_t MaxTriangles = size_t{1} << 21;
+            if (m.triangles.size() / 3 > MaxTriangles) {
+                log::Error(
+                    "[MeshCollider] '{0}' has {1} triangles; at most {2} fit one mesh, so it does not "
+                    "collide",
+                    name, m.triangles.size() / 3, MaxTriangles);
+                return false;
+            }
             for (int index : m.triangles)
                 if (index < 0 || static_cast<size_t>(index) >= m.vertices.size()) {
                     log::Error(
@@ -553,6 +586,14 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
                     log::Error(
                         "[MeshCollider] '{0}' has a vertex that is not a finite number; it does not collide",
                         name);
+                    return false;
+                }
+                if (!(MaxAbs(p) <= MaxShapeExtent)) {
+                    log::Error(
+                        "[MeshCollider] '{0}' has a vertex beyond {1} m of its centre with its scale; it "
+                        "does "
+                        "not collide",
+                        name, MaxShapeExtent);
                     return false;
                 }
                 e.meshVertices.insert(e.meshVertices.end(), {p.x, p.y, p.z});
