@@ -106,9 +106,10 @@ bool RoadBuilder::SizesAreUsable() const {
         const bool aboveLeast = size.leastAllowed ? size.value >= size.least : size.value > size.least;
         if (aboveLeast && size.value <= MaxSize)
             continue;
-        platform::log::Error("[RoadBuilder::OnCreated] {0}: {1} m is outside {2}{3}…{4} m; no road is built",
-                             Where(size.field), size.value, size.leastAllowed ? "" : "more than ", size.least,
-                             MaxSize);
+        platform::log::Error(
+            "[RoadBuilder::OnCreated] {0}: {1} m must be {2} {3} m and at most {4} m; no road "
+            "is built",
+            Where(size.field), size.value, size.leastAllowed ? "at least" : "above", size.least, MaxSize);
         return false;
     }
     return true;
@@ -117,8 +118,8 @@ bool RoadBuilder::SizesAreUsable() const {
 void RoadBuilder::OnCreated() {
     Route::WaypointCircuit* route = circuit.Get();
     if (!route || !route->IsValid()) {
-        platform::log::Error("[RoadBuilder::OnCreated] '{0}' has no usable circuit; no road is built",
-                             Object().Name());
+        platform::log::Error("[RoadBuilder::OnCreated] {0}: '{1}' has no usable circuit; no road is built",
+                             Where("circuit"), Object().Name());
         return;
     }
     if (!SizesAreUsable())
