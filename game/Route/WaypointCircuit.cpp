@@ -1,5 +1,6 @@
 #include "Route/WaypointCircuit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/log.h"
@@ -26,10 +27,17 @@ void WaypointCircuit::OnCreated() {
     numPoints = static_cast<int>(Waypoints().size());
     if (!withinExtent) {
         reportedInvalid = true;
+        const bool far = std::any_of(points.begin(), points.end(), [](Vector3 p) {
+            return !(std::fabs(p.x) <= MaxExtent && std::fabs(p.y) <= MaxExtent &&
+                     std::fabs(p.z) <= MaxExtent);
+        });
         platform::log::Error(
-            "[WaypointCircuit::OnCreated] {0}: circuit \"{1}\" on '{2}' is {3} m long or has a waypoint "
-            "beyond {4} m of the origin; a route stays within {4} m, so this one is not used",
-            Where(), waypointTag, Object().Name(), distances.back(), MaxExtent);
+            "[WaypointCircuit::OnCreated] {0}: circuit \"{1}\" on '{2}' {3}; a route stays within {4} m, so "
+            "this one is not used",
+            Where(), waypointTag, Object().Name(),
+            far ? "has a waypoint beyond " + std::to_string(static_cast<int>(MaxExtent)) + " m of the origin"
+                : fmt::format("is {0} m long", distances.back()),
+            MaxExtent);
     } else if (!IsValid()) {
         reportedInvalid = true;
         platform::log::Error(

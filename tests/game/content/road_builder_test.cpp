@@ -43,21 +43,32 @@ protected:
     std::unique_ptr<platform::Engine> engine;
 };
 
-TEST_F(BrokenRoads, ALoopLongerThanAnyRouteIsNotUsedAndBuildsNoRoad) {
-    platform::log::Capture log;
-    platform::SceneObject& copy = Build("FarLoop");
-    EXPECT_FALSE(
-        copy.GetTransform().Find("Waypoints")->Object().GetComponent<Route::WaypointCircuit>()->IsValid());
-    EXPECT_EQ(
-        log.Count("[WaypointCircuit::OnCreated] " + File("FarLoop") +
-                  ": /children/0/components/0: circuit \"Lane1\" on 'Waypoints' is 320000 m long or has a "
-                  "waypoint beyond 100000 m of the origin; a route stays within 100000 m, so this one is not "
-                  "used"),
-        1);
-    EXPECT_EQ(log.Count("[RoadBuilder::OnCreated] " + File("FarLoop") +
-                        ": /children/1/components/0/circuit: 'Road' has no usable circuit; no road is built"),
-              1);
-    EXPECT_FALSE(HasSurface(copy));
+TEST_F(BrokenRoads, ARouteBeyond100KmIsNotUsedAndBuildsNoRoad) {
+    struct Case {
+        std::string road, fault;
+    } cases[] = {
+        {"FarLoop", "is 320000 m long"},                              // a square of 80 km sides
+        {"FarAway", "has a waypoint beyond 100000 m of the origin"},  // 110 km out through its parents
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        platform::log::Capture log;
+        platform::SceneObject& copy = Build(c.road);
+        EXPECT_FALSE(copy.GetTransform()
+                         .Find("Waypoints")
+                         ->Object()
+                         .GetComponent<Route::WaypointCircuit>()
+                         ->IsValid());
+        EXPECT_EQ(log.Count("[WaypointCircuit::OnCreated] " + File(c.road) +
+                            ": /children/0/components/0: circuit \"Lane1\" on 'Waypoints' " + c.fault +
+                            "; a route stays within 100000 m, so this one is not used"),
+                  1);
+        EXPECT_EQ(
+            log.Count("[RoadBuilder::OnCreated] " + File(c.road) +
+                      ": /children/1/components/0/circuit: 'Road' has no usable circuit; no road is built"),
+            1);
+        EXPECT_FALSE(HasSurface(copy));
+    }
 }
 
 TEST_F(BrokenRoads, AFineSpacingOnALongLoopIsCappedAndTheRoadStillCarriesRays) {
