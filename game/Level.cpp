@@ -4,6 +4,18 @@
 
 void Level::OnCreated() {
     BehaviourExtended::OnCreated();
+    // A negative count would make the level's parts negative and a negative reward would take money
+    // for a win; content that says so reads as zero.
+    if (enemyCount < 0) {
+        platform::log::Warning("[Level] {0}: {1} rivals is negative; using 0", Where("enemyCount"),
+                               enemyCount);
+        enemyCount = 0;
+    }
+    if (moneyReward < 0) {
+        platform::log::Warning("[Level] {0}: a reward of {1} is negative; using 0", Where("moneyReward"),
+                               moneyReward);
+        moneyReward = 0;
+    }
     TotalEnemyCount = enemyCount;
 
     const std::string& name = Object().Name();

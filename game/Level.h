@@ -33,6 +33,7 @@ public:
 protected:
     /// TotalEnemyCount = enemyCount; a template whose spawn points or waypoints holder are missing, or
     /// that lists fewer rival spawn points than rivals, is reported as a content error (the rivals
-    /// without a spawn point then stay out of the race).
+    /// without a spawn point then stay out of the race). A negative enemyCount or moneyReward is
+    /// reported and read as 0.
     void OnCreated() override;
 };

@@ -67,22 +67,56 @@ bool RoadBuilder::HasBarrierAt(float distance) const {
     return barrier_[static_cast<size_t>(k)];
 }
 
+bool RoadBuilder::SizesAreUsable() const {
+    struct Size {
+        const char* field;
+        float value, least;
+        bool leastAllowed;
+    };
+    const Size sizes[] = {
+        {"roadWidth", roadWidth, 0, false},
+        {"thickness", thickness, 0, false},
+        {"sampleSpacing", sampleSpacing, 0.1f, false},
+        {"laneSpacing", laneSpacing, 0, true},
+        {"barrierHeight", barrierHeight, 0, true},
+        {"barrierWidth", barrierWidth, 0, true},
+        {"bendWindow", bendWindow, 0, true},
+        {"bendMargin", bendMargin, 0, true},
+    };
+    for (const Size& size : sizes) {
+        // Written so that NaN fails too.
+        const bool aboveLeast = size.leastAllowed ? size.value >= size.least : size.value > size.least;
+        if (aboveLeast && size.value <= MaxSize)
+            continue;
+        platform::log::Error(
+            "[RoadBuilder::OnCreated] {0}: {1} m must be {2} {3} m and at most {4} m; no road "
+            "is built",
+            Where(size.field), size.value, size.leastAllowed ? "at least" : "above", size.least, MaxSize);
+        return false;
+    }
+    return true;
+}
+
 void RoadBuilder::OnCreated() {
     Route::WaypointCircuit* route = circuit.Get();
     if (!route || !route->IsValid()) {
-        platform::log::Error("[RoadBuilder::OnCreated] '{0}' has no usable circuit; no road is built",
-                             Object().Name());
+        platform::log::Error("[RoadBuilder::OnCreated] {0}: '{1}' has no usable circuit; no road is built",
+                             Where("circuit"), Object().Name());
         return;
     }
-    if (!(roadWidth > 0) || !(sampleSpacing > 0.1f) || !(thickness > 0)) {
-        platform::log::Error(
-            "[RoadBuilder::OnCreated] '{0}': roadWidth, thickness and sampleSpacing must be positive",
-            Object().Name());
+    if (!SizesAreUsable())
         return;
-    }
     route->GetRoutePosition(0);  // fills the route length
     const float length = route->Length;
-    const int count = std::max(8, static_cast<int>(std::ceil(length / sampleSpacing)));
+    // Capped before it becomes an int: a long loop over a fine spacing can exceed what an int holds.
+    const float wanted = std::ceil(length / sampleSpacing);
+    const bool tooMany = !(wanted <= static_cast<float>(MaxSections));
+    if (tooMany)
+        platform::log::Warning(
+            "[RoadBuilder::OnCreated] {0}: the {1} m loop would take {2} cross-sections of {3} m; it is "
+            "built with {4}",
+            Where("sampleSpacing"), length, wanted, sampleSpacing, MaxSections);
+    const int count = std::max(8, tooMany ? MaxSections : static_cast<int>(wanted));
     builtSpacing_ = length / static_cast<float>(count);
 
     const platform::Transform& self = GetTransform();
@@ -101,8 +135,12 @@ void RoadBuilder::OnCreated() {
     }
 
     // Bends: heading change across a window centred on each section, widened by the margin.
-    const int half = std::max(1, static_cast<int>(std::lround(bendWindow * 0.5f / builtSpacing_)));
-    const int margin = static_cast<int>(std::lround(bendMargin / builtSpacing_));
+    // Neither reaches past the whole loop, which also keeps the walks below bounded.
+    auto spanOf = [&](float metres) {
+        return static_cast<int>(std::min(std::round(metres / builtSpacing_), static_cast<float>(count)));
+    };
+    const int half = std::max(1, spanOf(bendWindow * 0.5f));
+    const int margin = spanOf(bendMargin);
     std::vector<bool> bend(static_cast<size_t>(count), false);
     auto at = [&](int k) { return static_cast<size_t>(((k % count) + count) % count); };
     for (int k = 0; k < count; ++k)

@@ -16,9 +16,18 @@ namespace Content {
 /// layer (0 in content). Lengths are metres, angles degrees.
 ///
 /// The circuit must be created first (it caches its waypoints in its own OnCreated), so content lists
-/// the waypoints holder before the road. A missing or unusable circuit is logged and nothing is built.
+/// the waypoints holder before the road. A missing or unusable circuit, or a size outside its range
+/// (widths, depths and spacings above 0, the others 0 or more, none above MaxSize), is logged and
+/// nothing is built. A loop that would need more than MaxSections cross-sections gets MaxSections,
+/// spaced wider, with a warning.
 class RoadBuilder : public platform::Behaviour {
 public:
+    /// Metres: the largest value any of the size fields may have.
+    static constexpr float MaxSize = 1000;
+    /// Cross-sections of the longest road: 40 km at the usual 2 m, and meshes well inside what the
+    /// physics library can walk.
+    static constexpr int MaxSections = 20000;
+
     /// The route the road follows: the middle lane.
     platform::Handle<Route::WaypointCircuit> circuit;
     float roadWidth = 15;
@@ -45,6 +54,9 @@ public:
     float BuiltSpacing() const { return builtSpacing_; }
 
 private:
+    /// Every size field within its range; logs the first that is not.
+    bool SizesAreUsable() const;
+
     std::vector<bool> barrier_;  // per cross-section
     float builtSpacing_ = 0;
 };

@@ -89,7 +89,15 @@ std::vector<RouteBend> ZoneCamerasPlacer::FindBends(Route::WaypointCircuit& circ
     if (!circuit.IsValid() || circuit.Distances().empty() || !(sampleSpacing > 0))
         return bends;
     const float length = circuit.Distances().back();
-    const int samples = std::max(8, static_cast<int>(length / sampleSpacing));
+    // Capped before it becomes an int, so a fine spacing on a long loop cannot overflow or stall.
+    constexpr int MaxSamples = 20000;
+    const float wanted = length / sampleSpacing;
+    const bool tooMany = !(wanted <= static_cast<float>(MaxSamples));
+    if (tooMany)
+        platform::log::Warning(
+            "[ZoneCamerasPlacer] {0}: the {1} m loop would take {2} heading samples; {3} are taken instead",
+            Where("sampleSpacing"), length, wanted, MaxSamples);
+    const int samples = std::max(8, tooMany ? MaxSamples : static_cast<int>(wanted));
     const float step = length / static_cast<float>(samples);
 
     auto yawAt = [&](float d) { return YawOf(circuit.GetRoutePoint(d).direction); };

@@ -27,13 +27,32 @@ void GarageManager::OnSystemReady() {
 void GarageManager::LoadData() {
     _shopData.clear();
     for (auto& entry : GameEngine::Utilities::Utils::LoadResourcesByType<ShopElementData>(ShopDataPath)) {
-        if (!entry)
+        if (!entry || !Admit(entry))
             continue;
         entry->OnEnabled();
         _shopData.push_back(std::move(entry));
     }
     if (_shopData.empty())
         platform::log::Error("[GarageManager::LoadData] no car data under \"{0}\"", ShopDataPath);
+}
+
+bool GarageManager::Admit(const std::shared_ptr<ShopElementData>& entry) const {
+    using GameEngine::Utilities::Utils;
+    // Two cars with one id would share one unlock key and hide each other from GetShopDataById.
+    for (const auto& kept : _shopData)
+        if (kept->id == entry->id) {
+            platform::log::Warning(
+                "[GarageManager::LoadData] {0}: /id: car id {1} is already the id of {2}; this car is left "
+                "out",
+                Utils::ResourceFileOf(entry), entry->id, Utils::ResourceFileOf(kept));
+            return false;
+        }
+    if (entry->price < 0) {
+        platform::log::Warning("[GarageManager::LoadData] {0}: /price: price {1} is negative; using 0",
+                               Utils::ResourceFileOf(entry), entry->price);
+        entry->price = 0;
+    }
+    return true;
 }
 
 void GarageManager::SetCar(int id) {

@@ -20,7 +20,8 @@ public:
     GarageData data;
 
     /// Fills the catalogue from "Data/ShopData", in the order the resource store returns the assets, and
-    /// creates each car's IsOpened. Logs an error when the folder holds no car.
+    /// creates each car's IsOpened. Logs an error when the folder holds no car. A car whose id an earlier
+    /// one already has is left out and a negative price reads as 0, each with a warning naming the files.
     void LoadData();
     /// Makes `id` the current car (listeners told) and saves it.
     void SetCar(int id);
@@ -39,6 +40,9 @@ protected:
     void OnSystemReady() override;
 
 private:
+    /// Whether `entry` may join the catalogue (its id is new); clamps its price to 0 and above.
+    bool Admit(const std::shared_ptr<Game::Data::ShopElementData>& entry) const;
+
     std::vector<std::shared_ptr<Game::Data::ShopElementData>> _shopData;
 };
 

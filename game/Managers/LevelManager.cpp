@@ -28,6 +28,33 @@ void LevelManager::OnSystemReady() {
             "[LevelManager::OnSystemReady] found {0} level templates under \"{1}\"; the game needs "
             "at least two (a practice level and one to race)",
             _levels.size(), StringConst::LevelPath);
+    WarnAboutIndices();
+}
+
+void LevelManager::WarnAboutIndices() const {
+    // Progress only ever asks for the numbers 1 … count − 1 (0 is the practice level), and the first
+    // template with a number wins; a level outside that range or behind another is never raced.
+    const int last = static_cast<int>(_levels.size()) - 1;
+    for (size_t i = 0; i < _levels.size(); ++i) {
+        const int index = _levelIndices[i];
+        const std::string where = _levels[i].Prototype<Level>()->Where("index");
+        if (index < 0 || index > last) {
+            platform::log::Warning(
+                "[LevelManager] {0}: level index {1} is outside 0…{2} ({3} level templates); this level is "
+                "never raced",
+                where, index, last, _levels.size());
+            continue;
+        }
+        for (size_t k = 0; k < i; ++k)
+            if (_levelIndices[k] == index) {
+                platform::log::Warning(
+                    "[LevelManager] {0}: level index {1} is already the index of {2}{3}; this level is never "
+                    "raced",
+                    where, index, _levels[k].Prototype<Level>()->Where("index"),
+                    index == 0 ? " (a level that sets no index has index 0)" : "");
+                break;
+            }
+    }
 }
 
 void LevelManager::OnGameIdle() {

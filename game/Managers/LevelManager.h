@@ -46,6 +46,10 @@ protected:
     void OnGameStarted() override;
 
 private:
+    /// Warns, naming the files, about templates that progress can never reach: an index below 0 or
+    /// beyond the last level number, or one an earlier template already has.
+    void WarnAboutIndices() const;
+
     std::vector<platform::TemplateRef> _levels;
     std::vector<int> _levelIndices;  // the `index` of each entry of _levels, read once from its template
     ProgressManager* _progressManager = nullptr;

@@ -4,6 +4,7 @@
 
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
 #include "GameEngine/Utilities/JsonHelper.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -39,7 +40,16 @@ void NickNamesSettingsData::Parse(const std::string& text, const std::string& so
     const nlohmann::json wrapped =
         nlohmann::json::parse(GameEngine::Utilities::JsonHelper::FixJson(text), nullptr, false);
     const auto found = wrapped.is_object() ? wrapped.find("Items") : wrapped.end();
-    if (wrapped.is_discarded() || found == wrapped.end() || !found->is_array()) {
+    if (wrapped.is_discarded()) {
+        // Whatever breaks the wrapped text breaks the bare one too, so the reason is given in the
+        // resource's own bytes, lines and columns.
+        std::string why;
+        if (platform::ParseJson(text, why))
+            why = "expected a JSON array of names";
+        platform::log::Error("[NickNamesSettingsData::Parse] {0}: {1}", source, why);
+        return;
+    }
+    if (found == wrapped.end() || !found->is_array()) {
         platform::log::Error("[NickNamesSettingsData::Parse] {0}: expected a JSON array of names", source);
         return;
     }

@@ -1,5 +1,6 @@
 #include "Route/WaypointCircuit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/log.h"
@@ -13,7 +14,20 @@ void WaypointCircuit::OnCreated() {
     if (Waypoints().size() > 1)
         CachePositionsAndDistances();
     numPoints = static_cast<int>(Waypoints().size());
-    if (!IsValid()) {
+    if (!withinExtent) {
+        reportedInvalid = true;
+        const bool far = std::any_of(points.begin(), points.end(), [](Vector3 p) {
+            return !(std::fabs(p.x) <= MaxExtent && std::fabs(p.y) <= MaxExtent &&
+                     std::fabs(p.z) <= MaxExtent);
+        });
+        platform::log::Error(
+            "[WaypointCircuit::OnCreated] {0}: circuit \"{1}\" on '{2}' {3}; a route stays within {4} m, so "
+            "this one is not used",
+            Where(), waypointTag, Object().Name(),
+            far ? "has a waypoint beyond " + std::to_string(static_cast<int>(MaxExtent)) + " m of the origin"
+                : fmt::format("is {0} m long", distances.back()),
+            MaxExtent);
+    } else if (!IsValid()) {
         reportedInvalid = true;
         platform::log::Error(
             "[WaypointCircuit::OnCreated] circuit \"{0}\" on '{1}' has {2} waypoints and a length of {3} m; "
@@ -24,7 +38,8 @@ void WaypointCircuit::OnCreated() {
 }
 
 bool WaypointCircuit::IsValid() const {
-    return numPoints > 1 && distances.size() == static_cast<size_t>(numPoints) + 1 && distances.back() > 0;
+    return numPoints > 1 && distances.size() == static_cast<size_t>(numPoints) + 1 && distances.back() > 0 &&
+           withinExtent;
 }
 
 void WaypointCircuit::CachePositionsAndDistances() {
@@ -32,8 +47,12 @@ void WaypointCircuit::CachePositionsAndDistances() {
     const size_t n = items.size();
     points.assign(n + 1, Vector3::Zero());
     distances.assign(n + 1, 0.0f);
+    withinExtent = true;
     if (n == 0)
         return;
+    auto within = [](Vector3 p) {
+        return std::fabs(p.x) <= MaxExtent && std::fabs(p.y) <= MaxExtent && std::fabs(p.z) <= MaxExtent;
+    };
     float acc = 0;
     for (size_t k = 0; k <= n; ++k) {
         platform::SceneObject* a = items[k % n].Get();
@@ -42,10 +61,13 @@ void WaypointCircuit::CachePositionsAndDistances() {
             continue;
         Vector3 pa = a->GetTransform().Position();
         Vector3 pb = b->GetTransform().Position();
+        withinExtent = withinExtent && within(pa);
         points[k] = pa;
         distances[k] = acc;
         acc += Vector3::Distance(pa, pb);
     }
+    // NaN fails the comparison too.
+    withinExtent = withinExtent && acc <= MaxExtent;
 }
 
 Vector3 WaypointCircuit::FallbackPosition() const {

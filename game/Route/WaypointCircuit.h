@@ -31,11 +31,15 @@ struct WaypointList {
 ///
 /// Waypoint positions are cached once, on creation: waypoints that move later are not followed.
 /// Distances are in metres along the loop; queries accept any distance and wrap it onto the loop.
-/// A circuit with fewer than two waypoints is a content error: it is logged on creation and every
+/// A circuit with fewer than two waypoints, a loop longer than MaxExtent or a waypoint farther than
+/// MaxExtent from the world origin on any axis is a content error: it is logged on creation and every
 /// query then answers the holder's own position (heading forward). One query at a time (the last
 /// query's working values are kept on the circuit). Main thread only.
 class WaypointCircuit : public platform::Behaviour {
 public:
+    /// Metres: the longest loop, and the farthest a waypoint may stand from the origin on any axis.
+    static constexpr float MaxExtent = 100000;
+
     /// The route tag choosers match against ("Lane0").
     std::string waypointTag;
     WaypointList waypointList;
@@ -62,7 +66,8 @@ public:
     /// its entry zero and adds no distance.
     void CachePositionsAndDistances();
 
-    /// True when the circuit has at least two waypoints and a loop longer than zero.
+    /// True when the circuit has at least two waypoints and a loop longer than zero, and both loop and
+    /// waypoints stay within MaxExtent.
     bool IsValid() const;
     /// Number of waypoints, set on creation.
     int NumPoints() const { return numPoints; }
@@ -75,6 +80,7 @@ private:
     int numPoints = 0;
     std::vector<platform::Vector3> points;
     std::vector<float> distances;
+    bool withinExtent = true;  // every cached point and the loop length, as of the last caching
     bool reportedInvalid = false;
 
     // Working values of the last query.

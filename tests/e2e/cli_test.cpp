@@ -74,6 +74,30 @@ TEST(CommandLine, ABrokenLevelStopsAHeadlessRunWithTheReasonInsteadOfRacingForEv
     EXPECT_TRUE(r.out.empty()) << "no race was finished: " << r.out;
 }
 
+TEST(CommandLine, WaypointsFarBeyondTheTrackAreLoadErrorsNotACrash) {
+    // Three waypoints of the road's lane 1000 km away once built a road of millions of sections that
+    // crashed the physics library's ray walk.
+    TempDir tmp;
+    const std::filesystem::path assets = std::filesystem::path(tmp.Path()) / "assets";
+    std::filesystem::copy(HOLDRACE_TEST_ASSETS, assets, std::filesystem::copy_options::recursive);
+    const std::filesystem::path file = assets / "Resources/Prefabs/Levels/Level1.json";
+    nlohmann::json level = nlohmann::json::parse(std::ifstream(file));
+    nlohmann::json& lane = level["children"][0]["children"][0];
+    ASSERT_EQ(lane["name"], "Lane1");
+    for (int k : {5, 6, 7}) lane["children"][k]["position"] = {1e6, 0, 1e6};
+    std::ofstream(file, std::ios::trunc) << level.dump();
+
+    auto r = RunProcess({kBinary, "--headless", "--races", "1", "--assets", assets.string(), "--data-dir",
+                         tmp.Path() + "/data", "--log-level", "error"},
+                        {}, 0, 15, 120000);
+    EXPECT_LT(r.exitCode, 128) << "ended by a signal: " << r.err;
+    for (int k : {5, 6, 7})
+        EXPECT_NE(r.err.find(file.generic_string() + ": /children/0/children/0/children/" +
+                             std::to_string(k) + "/position/0: number 1000000.0 is beyond 100 km"),
+                  std::string::npos)
+            << r.err;
+}
+
 TEST(CommandLine, ARaceThatNobodyCanFinishStopsTheRunLongAfterAnyRaceWouldHaveEnded) {
     TempDir tmp;
     const std::filesystem::path assets = std::filesystem::path(tmp.Path()) / "assets";

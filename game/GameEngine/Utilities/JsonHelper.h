@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/json_text.h"
 #include "platform/log.h"
 
 namespace GameEngine::Utilities {
@@ -29,11 +31,13 @@ public:
     /// JSON conversion found for it (members matched to fields by name).
     template <class T>
     static std::vector<T> FromJson(std::string_view json) {
-        nlohmann::json root = nlohmann::json::parse(json, nullptr, false);
-        if (root.is_discarded()) {
-            platform::log::Error("[JsonHelper::FromJson] the text is not valid JSON");
+        std::string why;
+        std::optional<nlohmann::json> parsed = platform::ParseJson(json, why);
+        if (!parsed) {
+            platform::log::Error("[JsonHelper::FromJson] the text is not valid JSON: {0}", why);
             return {};
         }
+        const nlohmann::json& root = *parsed;
         auto items = root.is_object() ? root.find("Items") : root.end();
         if (!root.is_object() || items == root.end() || !items->is_array()) {
             platform::log::Error("[JsonHelper::FromJson] expected an object with an \"Items\" array");

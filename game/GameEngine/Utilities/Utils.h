@@ -38,6 +38,14 @@ public:
         }
     }
 
+    /// The file a data asset loaded by LoadResourcesByType was read from, for messages about its values;
+    /// empty when it is not one (or no engine runs).
+    template <class T>
+    static std::string ResourceFileOf(const std::shared_ptr<T>& asset) {
+        platform::ResourceStore* store = Store();
+        return store ? store->FileOf(asset) : std::string();
+    }
+
     /// `value` with every occurrence of "(Clone)" removed.
     static std::string RemoveCloneFromName(std::string_view value);
 

@@ -140,6 +140,13 @@ public:
         return out;
     }
 
+    /// The file a data asset of this store was read from, as load errors name it; empty for anything
+    /// else. For messages about a data asset's values (its fields sit at "/name" in that file).
+    template <class T>
+    std::string FileOf(const std::shared_ptr<T>& asset) const {
+        return FileOfAsset(std::shared_ptr<const void>(asset));
+    }
+
     /// The text of the file at `path` with any extension ("Other/names" finds Other/names.txt or
     /// Other/names.json; .txt first, then .json, then others by name). nullopt (logged once) when missing.
     std::optional<std::string> LoadText(std::string_view path);
@@ -153,6 +160,7 @@ private:
     const RecordType* FindRecordType(std::type_index type);
     std::optional<DataAssetLink> LoadDataLink(std::string_view path, const RecordType& type);
     std::vector<DataAssetLink> LoadAllDataLinks(std::string_view folder, const RecordType& type);
+    std::string FileOfAsset(const std::shared_ptr<const void>& asset) const;
 
     std::unique_ptr<Impl> impl_;
 };

@@ -146,6 +146,13 @@ public:
     /// when it is not registered there or the scene runs on its own.
     std::string TypeName() const;
     const Lifetime& GetLifetime() const { return lifetime_; }
+    /// Where content declared this component: "<file>: <JSON path of its entry>" for a component built
+    /// from a template ("…/Level1.json: /children/1/components/0"), empty for one added in code.
+    const std::string& ContentSite() const;
+    /// For messages about the component or one of its fields: the content site with the field's JSON
+    /// path ("…/Level1.json: /components/0/enemyCount"), or for a component added in code its object's
+    /// name and the field ("'Level1' enemyCount").
+    std::string Where(std::string_view field = {}) const;
 
     template <class T>
     T* GetComponent() const;
@@ -162,7 +169,9 @@ protected:
 private:
     friend class SceneObject;
     friend class Scene;
+    friend struct ComponentSiteAccess;  // the template builder records the site
     SceneObject* object_ = nullptr;
+    std::shared_ptr<const std::string> site_;  // shared by every copy of one template entry
     Lifetime lifetime_;
     bool enabled_ = true;
     bool effective_ = false;  // last state reported through OnEnabled/OnDisabled

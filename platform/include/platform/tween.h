@@ -212,7 +212,7 @@ struct TweenAnimationSettings {
     bool relative = false;
     /// Local position in metres (Move), local Euler angles in degrees (Rotate), local scale (Scale).
     Vector3 endValue{};
-    /// Seconds per cycle.
+    /// Seconds per cycle, above 0: TweenAnimation plays anything else (with a warning) as MinDuration.
     float duration = 1.0f;
     Ease ease = DefaultEase;
     /// Number of cycles; −1 loops for ever (see Tween::SetLoops).
@@ -234,6 +234,9 @@ struct TweenAnimationSettings {
 /// the component.
 class TweenAnimation : public Component, public TweenAnimationSettings {
 public:
+    /// Seconds: the cycle played for a duration of 0 or less (one fixed step).
+    static constexpr float MinDuration = 0.02f;
+
     explicit TweenAnimation(const TweenAnimationSettings& settings = {}, TweenManager* manager = nullptr);
 
     /// Starts the animation, or resumes it where it was paused. Once it has finished (finite loops)

@@ -228,6 +228,18 @@ bool Component::IsEffective() const {
     return attached_ && enabled_ && object_ && object_->ActiveInHierarchy();
 }
 
+const std::string& Component::ContentSite() const {
+    static const std::string none;
+    return site_ ? *site_ : none;
+}
+
+std::string Component::Where(std::string_view field) const {
+    if (site_)
+        return field.empty() ? *site_ : *site_ + "/" + std::string(field);
+    std::string out = "'" + (object_ ? object_->Name() : std::string()) + "'";
+    return field.empty() ? out : out + " " + std::string(field);
+}
+
 std::string Component::TypeName() const {
     // The registry is the one the engine running this scene loads its content with.
     Engine* engine = object_ ? object_->GetScene().GetEngine() : nullptr;

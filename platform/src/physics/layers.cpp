@@ -10,9 +10,11 @@
 // a listed layer collides with nothing it does not name.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 
@@ -25,6 +27,16 @@ const std::string& EmptyName() {
 }
 bool InRange(int layer) {
     return layer >= 0 && layer < LayerCount;
+}
+// Larger than any world content is built for (about 100 g), and well inside what the solver takes.
+constexpr double MaxGravity = 1000;
+// An integer from the file as a layer number; numbers far outside 0…31 become -1 instead of wrapping
+// into range.
+int LayerNumber(const nlohmann::json& n) {
+    if (n.is_number_unsigned())
+        return n.get<unsigned long long>() < LayerCount ? static_cast<int>(n.get<unsigned long long>()) : -1;
+    long long v = n.get<long long>();
+    return v >= 0 && v < LayerCount ? static_cast<int>(v) : -1;
 }
 }  // namespace
 
@@ -91,8 +103,14 @@ PhysicsSettings PhysicsSettings::Load(const std::filesystem::path& file) {
 
 PhysicsSettings PhysicsSettings::Parse(std::string_view json, std::string_view source) {
     PhysicsSettings out;
-    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string why;
+    std::optional<nlohmann::json> parsed = ParseJson(json, why);
+    if (!parsed) {
+        log::Error("[PhysicsSettings] '{0}': {1}; every layer collides with every layer", source, why);
+        return out;
+    }
+    const nlohmann::json& doc = *parsed;
+    if (!doc.is_object()) {
         log::Error("[PhysicsSettings] '{0}' is not a JSON object; every layer collides with every layer",
                    source);
         return out;
@@ -105,11 +123,25 @@ PhysicsSettings PhysicsSettings::Parse(std::string_view json, std::string_view s
         const auto& g = doc["gravity"];
         bool ok = g.is_array() && g.size() == 3;
         for (size_t i = 0; ok && i < 3; ++i) ok = g[i].is_number();
-        if (ok)
-            out.gravity = {g[0].get<float>(), g[1].get<float>(), g[2].get<float>()};
-        else
+        if (!ok) {
             log::Error("[PhysicsSettings] '{0}': /gravity must be [x, y, z] numbers; using (0, -9.81, 0)",
                        source);
+        } else {
+            float axes[3];
+            for (size_t i = 0; ok && i < 3; ++i) {
+                double a = g[i].get<double>();
+                ok = std::isfinite(a) && std::fabs(a) <= MaxGravity;
+                if (!ok)
+                    log::Error(
+                        "[PhysicsSettings] '{0}': /gravity/{1}: {2} m/s² is outside -{3}…{3}; using (0, "
+                        "-9.81, "
+                        "0)",
+                        source, i, g[i].dump(), MaxGravity);
+                axes[i] = static_cast<float>(a);
+            }
+            if (ok)
+                out.gravity = {axes[0], axes[1], axes[2]};
+        }
     }
     if (!doc.contains("layers"))
         return out;
@@ -130,10 +162,10 @@ PhysicsSettings PhysicsSettings::Parse(std::string_view json, std::string_view s
                        path);
             continue;
         }
-        int index = entry["index"].get<int>();
+        int index = LayerNumber(entry["index"]);
         if (!InRange(index)) {
             log::Error("[PhysicsSettings] '{0}': {1}/index {2} is outside 0…31; entry ignored", source, path,
-                       index);
+                       entry["index"].dump());
             continue;
         }
         if (lists[static_cast<size_t>(index)] || !out.layers.Name(index).empty()) {
@@ -170,7 +202,7 @@ PhysicsSettings PhysicsSettings::Parse(std::string_view json, std::string_view s
             const auto& item = (*list)[k];
             int b = -1;
             if (item.is_number_integer())
-                b = item.get<int>();
+                b = LayerNumber(item);
             else if (item.is_string())
                 b = out.layers.LayerOf(item.get<std::string>());
             if (!InRange(b)) {

@@ -25,6 +25,11 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
     switch (e.kind) {
         case ShapeKind::Box: {
             Vector3 half = Abs(Vector3::Scale(static_cast<const BoxCollider&>(c).size, scale)) * 0.5f;
+            if (!(MaxAbs(half) <= MaxShapeExtent)) {
+                log::Error("[BoxCollider] '{0}' is larger than {1} m with its scale; it does not collide",
+                           name, 2 * MaxShapeExtent);
+                return false;
+            }
             if (!(half.x > 0 && half.y > 0 && half.z > 0)) {
                 log::Error(
                     "[BoxCollider] '{0}' has a size or scale of zero or less on some axis; it does not "
@@ -44,6 +49,12 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
             float r = static_cast<const SphereCollider&>(c).radius * MaxAbs(scale);
             if (!(r > 0)) {
                 log::Error("[SphereCollider] '{0}' has a radius of zero or less; it does not collide", name);
+                return false;
+            }
+            if (!(r <= MaxShapeExtent)) {
+                log::Error(
+                    "[SphereCollider] '{0}' has a radius above {1} m with its scale; it does not collide",
+                    name, MaxShapeExtent);
                 return false;
             }
             e.shape = std::make_unique<btSphereShape>(r);
@@ -70,6 +81,11 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
                     name);
                 return false;
             }
+            if (!(r <= MaxShapeExtent && h <= 2 * MaxShapeExtent)) {
+                log::Error("[CapsuleCollider] '{0}' is larger than {1} m with its scale; it does not collide",
+                           name, 2 * MaxShapeExtent);
+                return false;
+            }
             float cylinder = std::max(0.0f, h - 2 * r);
             if (dir == 0)
                 e.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
@@ -88,6 +104,16 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
                     name, m.vertices.size(), m.triangles.size());
                 return false;
             }
+            // The library's compressed triangle tree keeps 21 bits per triangle index; a larger mesh would
+            // be walked with wrapped indices.
+            constexpr size_t MaxTriangles = size_t{1} << 21;
+            if (m.triangles.size() / 3 > MaxTriangles) {
+                log::Error(
+                    "[MeshCollider] '{0}' has {1} triangles; at most {2} fit one mesh, so it does not "
+                    "collide",
+                    name, m.triangles.size() / 3, MaxTriangles);
+                return false;
+            }
             for (int index : m.triangles)
                 if (index < 0 || static_cast<size_t>(index) >= m.vertices.size()) {
                     log::Error(
@@ -104,6 +130,13 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, Vector3 scale) {
                     log::Error(
                         "[MeshCollider] '{0}' has a vertex that is not a finite number; it does not collide",
                         name);
+                    return false;
+                }
+                if (!(MaxAbs(p) <= MaxShapeExtent)) {
+                    log::Error(
+                        "[MeshCollider] '{0}' has a vertex beyond {1} m of its centre with its scale; it "
+                        "does not collide",
+                        name, MaxShapeExtent);
                     return false;
                 }
                 e.meshVertices.insert(e.meshVertices.end(), {p.x, p.y, p.z});

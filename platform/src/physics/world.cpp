@@ -192,6 +192,10 @@ Vector3 PhysicsWorld::Gravity() const {
     return impl_->settings.gravity;
 }
 void PhysicsWorld::SetGravity(Vector3 gravity) {
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z)) {
+        log::Error("[PhysicsWorld::SetGravity] gravity is not a finite number; ignored");
+        return;
+    }
     impl_->settings.gravity = gravity;
     impl_->world.setGravity(physics_detail::ToBt(gravity));
     for (auto& b : impl_->bodies)

@@ -27,6 +27,9 @@ inline uint64_t PairKey(uint32_t a, uint32_t b) {
 inline float MaxAbs(Vector3 v) {
     return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }
+// Metres: no shape reaches farther than this from its own centre (100 km), so sizes multiplied up
+// through scales never reach the library as values it cannot place.
+constexpr float MaxShapeExtent = 100000;
 inline Vector3 Abs(Vector3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/detail/field_reader.h"
+#include "resources/template_data.h"
 
 namespace platform {
 
@@ -84,9 +85,15 @@ std::optional<Vector3> ThreeNumbers(const json& v, const std::string& path, Load
     }
     float out[3];
     for (size_t i = 0; i < 3; ++i) {
-        auto f = ChannelOrCoordinate(v[i], path + "/" + std::to_string(i), ctx);
+        std::string at = path + "/" + std::to_string(i);
+        auto f = ChannelOrCoordinate(v[i], at, ctx);
         if (!f)
             return std::nullopt;
+        if (std::fabs(*f) > detail::MaxCoordinate) {
+            ctx.Error(at, "number " + Shown(v[i]) +
+                              " is beyond 100 km; positions, sizes and angles stay within -100000...100000");
+            return std::nullopt;
+        }
         out[i] = *f;
     }
     return Vector3{out[0], out[1], out[2]};

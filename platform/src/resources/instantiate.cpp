@@ -6,6 +6,10 @@
 
 namespace platform {
 
+struct ComponentSiteAccess {
+    static void Set(Component& c, std::shared_ptr<const std::string> site) { c.site_ = std::move(site); }
+};
+
 using detail::ComponentSpec;
 using detail::NodeSpec;
 using detail::TemplateData;
@@ -124,6 +128,7 @@ void Create(const TemplateData& t, Scene& scene, Transform* parent, Copy& copy) 
             }
             Component* raw = c.get();
             if (c) {
+                ComponentSiteAccess::Set(*c, entry.site);
                 if (entry.enabled)
                     c->SetEnabled(*entry.enabled);
                 o->AddComponentRaw(std::move(c));
@@ -176,6 +181,17 @@ void ApplyTo(const TemplateData& t, int node, int index, Component& c, const App
     }
 }
 
+// The site of the template entry that adds the `index`-th component of node `node`.
+std::shared_ptr<const std::string> SiteOf(const TemplateData& t, int node, int index) {
+    const NodeSpec& n = t.nodes[static_cast<size_t>(node)];
+    if (n.nested && static_cast<size_t>(index) < n.nested->ComponentTypes(0).size())
+        return SiteOf(*n.nested, 0, index);
+    for (const ComponentSpec& entry : n.components)
+        if (entry.adds && entry.index == index)
+            return entry.site;
+    return nullptr;
+}
+
 }  // namespace
 
 // --- TemplateRef -------------------------------------------------------------------------------------
@@ -215,8 +231,10 @@ const Component* TemplateRef::RootPrototype(const std::function<bool(const Recor
             } catch (const std::exception& e) {
                 log::Error("{0}: creating {1} threw: {2}", data_->file, type->Name(), e.what());
             }
-            if (slot)
+            if (slot) {
+                ComponentSiteAccess::Set(*slot, SiteOf(*data_, 0, static_cast<int>(k)));
                 ApplyTo(*data_, 0, static_cast<int>(k), *slot, detail::DetachedContext(false));
+            }
         }
         return slot.get();
     }

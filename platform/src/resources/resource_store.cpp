@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "resources/template_data.h"
 
@@ -66,24 +67,6 @@ std::string StripJson(std::string path) {
 std::string LastSegment(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string ParseErrorLine(const std::string& file, const std::string& text, const json::parse_error& e) {
-    size_t end = std::min<size_t>(e.byte, text.size());
-    size_t line = 1, lineStart = 0;
-    for (size_t i = 0; i + 1 < end; ++i)
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    size_t column = end > lineStart ? end - lineStart : 1;
-    // nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: <what>".
-    std::string what = e.what();
-    if (size_t at = what.find("column "); at != std::string::npos)
-        if (size_t colon = what.find(": ", at); colon != std::string::npos)
-            what = what.substr(colon + 2);
-    return file + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
-           ": bad JSON: " + what;
 }
 
 std::string CppName(std::type_index type) {
@@ -169,14 +152,14 @@ struct ResourceStore::Impl final : StoreAccess {
     void Parse(const std::string& text, const std::string& file, const std::string& stem,
                const std::string& path, Entry& e, StoreAccess& report) {
         try {
-            json root;
-            try {
-                root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-            } catch (const json::parse_error& error) {
+            std::string why;
+            std::optional<json> parsed = ParseJson(text, why, /*allowComments=*/true);
+            if (!parsed) {
                 e.kind = Kind::Broken;
-                report.Report(ParseErrorLine(file, text, error));
+                report.Report(file + ": " + why);
                 return;
             }
+            const json& root = *parsed;
             if (!root.is_object()) {
                 e.kind = Kind::Broken;
                 report.Report(file +
@@ -357,6 +340,17 @@ std::vector<DataAssetLink> ResourceStore::LoadAllDataLinks(std::string_view fold
             out.push_back(e.data);
     }
     return out;
+}
+
+std::string ResourceStore::FileOfAsset(const std::shared_ptr<const void>& asset) const {
+    if (!asset)
+        return {};
+    // Copies handed out alias the stored pointer (possibly at a base's address), so ownership decides.
+    for (const auto& [key, e] : impl_->files)
+        if (e.kind == StoreAccess::Kind::Data && !e.data.asset.owner_before(asset) &&
+            !asset.owner_before(e.data.asset))
+            return impl_->FileName(key);
+    return {};
 }
 
 std::optional<std::string> ResourceStore::LoadText(std::string_view path) {

@@ -13,6 +13,11 @@
 
 namespace platform::detail {
 
+/// Every coordinate, size, scale and angle a file gives stays within this, in metres (or degrees, or a
+/// scale factor): 100 km, beyond which single-precision positions lose centimetres and the physics
+/// library's trees lose their footing.
+constexpr double MaxCoordinate = 100000;
+
 struct TemplateData;
 
 /// One component entry of an object node, with its field values read and checked.
@@ -23,6 +28,7 @@ struct ComponentSpec {
     int index = 0;     ///< position in the object's final component list (nested ones first)
     bool adds = true;  ///< false: sets fields of a component the nested template already puts there
     std::string jsonPath;
+    std::shared_ptr<const std::string> site;  ///< "<file>: <jsonPath>", given to every copy
 };
 
 /// One object node. A nested node copies another template's root (and its subtree) and then applies

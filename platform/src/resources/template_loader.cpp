@@ -240,7 +240,7 @@ private:
 
     std::optional<Vector3> ReadScale(const json& v, const std::string& at) {
         if (v.is_number()) {
-            auto s = fields::ReadNumber(v, at, *this, std::numeric_limits<float>::max());
+            auto s = fields::ReadNumber(v, at, *this, MaxCoordinate);
             if (!s)
                 return std::nullopt;
             float f = static_cast<float>(*s);
@@ -302,6 +302,7 @@ private:
             ComponentSpec plan;
             plan.type = type;
             plan.jsonPath = at;
+            plan.site = std::make_shared<const std::string>(t_.file + ": " + at);
             if (auto e = entry.find("enabled"); e != entry.end())
                 plan.enabled = fields::ReadBool(*e, at + "/enabled", *this);
             auto same = std::find(inherited.begin(), inherited.end(), type);

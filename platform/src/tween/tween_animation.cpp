@@ -21,10 +21,11 @@ void TweenAnimation::Start() {
         return;
     }
     float seconds = duration;
-    if (!(seconds >= 0)) {
-        log::Warning("[TweenAnimation::Play] '{0}': duration {1} is not a number of seconds >= 0; using 0",
-                     Object().Name(), duration);
-        seconds = 0;
+    if (!(seconds > 0)) {
+        // A cycle of no time would jump between its ends every frame.
+        log::Warning("[TweenAnimation::Play] {0}: duration {1} is not a number of seconds above 0; using {2}",
+                     Where("duration"), duration, MinDuration);
+        seconds = MinDuration;
     }
     Transform* t = &GetTransform();
     if (!hasOrigin_) {

@@ -452,7 +452,9 @@ void TweenManager::Advance(Slot& s, float dt) {
     } else {
         s.time += dt;
         if (s.time >= s.duration) {
-            auto passed = static_cast<int64_t>(std::floor(s.time / s.duration));
+            // A cycle far shorter than a frame could pass more often than an int64 holds; capped, an
+            // endless loop only lands on a later cycle.
+            auto passed = static_cast<int64_t>(std::min(std::floor(s.time / s.duration), 1e9f));
             if (!endless && s.cycle + passed >= s.loops) {
                 done = true;
             } else {

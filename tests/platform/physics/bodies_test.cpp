@@ -138,11 +138,23 @@ TEST(ColliderGeometry, BadShapesAreLoggedAndLeftOut) {
     w.Box(flat, {1, 0, 1});
     SceneObject& mesh = w.Object("Mesh");
     mesh.AddComponent<MeshCollider>().SetMesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 7});
+    // Sizes the library cannot hold: a box scaled past 100 km, and more triangles than its mesh tree
+    // can number (the triangle index would wrap and the ray walk read past the mesh).
+    SceneObject& huge = w.Object("Huge");
+    w.Box(huge, {2, 2, 2});
+    huge.GetTransform().SetLocalScale({1, 2e5f, 1});
+    SceneObject& dense = w.Object("Dense");
+    std::vector<int> triangles(3 * ((size_t{1} << 21) + 1));
+    for (size_t i = 0; i < triangles.size(); ++i) triangles[i] = static_cast<int>(i % 3);
+    dense.AddComponent<MeshCollider>().SetMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, std::move(triangles));
     w.Steps(3);
-    EXPECT_FALSE(flat.GetComponent<BoxCollider>()->InWorld());
-    EXPECT_FALSE(mesh.GetComponent<MeshCollider>()->InWorld());
-    EXPECT_EQ(capture.CountContaining("'Flat'"), 1) << "logged once, not every step";
-    EXPECT_EQ(capture.CountContaining("'Mesh'"), 1);
+    for (SceneObject* o : {&flat, &mesh, &huge, &dense}) {
+        SCOPED_TRACE(o->Name());
+        EXPECT_FALSE(o->GetComponent<Collider>()->InWorld());
+        EXPECT_EQ(capture.CountContaining("'" + o->Name() + "'"), 1) << "logged once, not every step";
+    }
+    RaycastHit hit;
+    EXPECT_FALSE(w.physics.Raycast({0.2f, 5, 0.2f}, {0, -1, 0}, 10, hit));
 
     // Fixing the fields brings them in at the next step.
     flat.GetComponent<BoxCollider>()->size = {1, 1, 1};

@@ -81,6 +81,39 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 2}}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+struct BrokenFileCase {
+    const char* file;                 ///< under tests/data/physics
+    std::vector<std::string> errors;  ///< after "[PhysicsSettings] '<path>'"
+};
+
+TEST(LayerSettings, ABrokenFileSaysWhatIsWrongAndWhereAndNoValueWrapsIntoRange) {
+    const BrokenFileCase cases[] = {
+        {"NotANumber.json",
+         {": line 2, column 18: bad JSON: syntax error while parsing value - invalid literal; last read: '0, "
+          "N'; every layer collides with every layer"}},
+        {"Overflow.json",
+         {": line 3, column 62: bad JSON: number overflow parsing '1e999'; every layer collides with every "
+          "layer"}},
+        {"HugeGravity.json", {": /gravity/1: -9.81e+30 m/s² is outside -1000…1000; using (0, -9.81, 0)"}},
+        {"WrappingIndex.json",
+         {": /layers/0/index 4294967304 is outside 0…31; entry ignored",
+          ": layer 1 collidesWith 4294967297: no such layer; ignored"}},
+    };
+    for (const BrokenFileCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(HOLDRACE_TEST_DATA) + "/physics/" + c.file;
+        log::Capture capture;
+        PhysicsSettings s = PhysicsSettings::Load(path);
+        std::vector<std::string> expected;
+        for (const std::string& e : c.errors) expected.push_back("[PhysicsSettings] '" + path + "'" + e);
+        EXPECT_EQ(capture.Texts(LogLevel::Error), expected);
+        EXPECT_EQ(s.gravity, PhysicsSettings{}.gravity);
+        EXPECT_EQ(s.layers.LayerOf("Wraps"), -1) << "2^32 + 8 is not layer 8";
+        EXPECT_EQ(s.layers.Collides(1, 1), std::string(c.file) != "WrappingIndex.json")
+            << "2^32 + 1 is not layer 1";
+    }
+}
+
 TEST(LayerSettings, AMissingFileIsLoggedAndEverythingCollides) {
     log::Capture capture;
     PhysicsSettings s = PhysicsSettings::Load("/nonexistent/physics.json");

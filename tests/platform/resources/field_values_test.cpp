@@ -45,6 +45,8 @@ TEST_F(FieldValues, EachKindReadsItsDocumentedForms) {
         {R"("flag": true)", [](const TestProbe& p) { return p.flag; }},
         {R"("label": "")", [](const TestProbe& p) { return p.label.empty(); }},
         {R"("offset": [1, -2, 0.5])", [](const TestProbe& p) { return p.offset == Vector3(1, -2, 0.5f); }},
+        {R"("offset": [100000, -100000, 0])",
+         [](const TestProbe& p) { return p.offset == Vector3(100000, -100000, 0); }},
         {R"("turn": [0, 90, 0])",
          [](const TestProbe& p) { return Quaternion::Angle(p.turn, Quaternion::Euler(0, 90, 0)) < 0.01f; }},
         {R"("tint": [0.5, 0.25, 0])", [](const TestProbe& p) { return p.tint == Color(0.5f, 0.25f, 0, 1); }},
@@ -99,6 +101,13 @@ TEST_F(FieldValues, BadValuesAreReportedWithTheirPath) {
         {R"("label": 5)", "/components/0/label: expected a string, got 5"},
         {R"("offset": [1, 2])", "/components/0/offset: expected a vector [x, y, z], got [1,2]"},
         {R"("offset": [1, "y", 3])", R"(/components/0/offset/1: expected a number, got "y")"},
+        {R"("offset": [0, 0, -100001])",
+         "/components/0/offset/2: number -100001 is beyond 100 km; positions, sizes and angles stay within "
+         "-100000...100000"},
+        {R"("turn": [0, 3e5, 0])",
+         "/components/0/turn/1: number 300000.0 is beyond 100 km; positions, sizes and angles stay within "
+         "-100000...100000"},
+        {R"("offset": [0, 1e39, 0])", "/components/0/offset/1: number 1e+39 is out of range"},
         {R"("turn": {"x": 0})",
          R"(/components/0/turn: expected Euler angles in degrees [x, y, z], got {"x":0})"},
         {R"("tint": "#12345")",

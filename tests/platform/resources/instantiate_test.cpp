@@ -148,6 +148,31 @@ TEST_F(Instantiation, PrototypesReadTemplateValuesWithoutBuilding) {
     EXPECT_EQ(scene.ObjectCount(), 0u);
 }
 
+TEST_F(Instantiation, ComponentsKnowTheFileAndEntryThatDeclaredThem) {
+    const std::string prefabs = std::string(HOLDRACE_TEST_DATA) + "/templates/Resources/Prefabs/";
+    SceneObject& root = Instantiate(store.LoadTemplate("Prefabs/Probe"), scene);
+    struct Case {
+        std::string_view object;
+        std::string site;
+    } cases[] = {
+        {"", prefabs + "Probe.json: /components/0"},
+        {"Buddy", prefabs + "Probe.json: /children/1/components/1"},
+        {"G1", prefabs + "Gadget.json: /components/0"},  // declared by the nested file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        TestProbe& probe = ProbeAt(root, c.object);
+        EXPECT_EQ(probe.ContentSite(), c.site);
+        EXPECT_EQ(probe.Where("count"), c.site + "/count");
+    }
+    EXPECT_EQ(store.LoadTemplate("Prefabs/Probe").Prototype<TestProbe>()->Where("count"),
+              prefabs + "Probe.json: /components/0/count");
+
+    TestProbe& made = scene.CreateObject("Made").AddComponent<TestProbe>();
+    EXPECT_EQ(made.ContentSite(), "");
+    EXPECT_EQ(made.Where("count"), "'Made' count");
+}
+
 TEST_F(Instantiation, ScenesBuildEveryRootWithoutRenaming) {
     TemplateRef main = store.LoadScene("Scenes/Main");
     ASSERT_TRUE(main.IsScene());

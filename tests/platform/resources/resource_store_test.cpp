@@ -69,6 +69,12 @@ TEST_F(Store, EveryLoadErrorIsOneLineNamingTheFileAndPath) {
         {"Broken/BadEnum", false,
          Broken + "BadEnum.json: /components/0/mode: \"Furious\" is not a value of TestMode (Calm, Wild)"},
         {"Broken/BadLayer", false, Broken + "BadLayer.json: /layer: integer 40 is out of range (0 to 31)"},
+        {"Broken/FarWaypoint", false,
+         Broken + "FarWaypoint.json: /children/0/children/1/position/0: number 1000000.0 is beyond 100 km; "
+                  "positions, sizes and angles stay within -100000...100000"},
+        {"Broken/Overflow", false,
+         Broken + "Overflow.json: line 3, column 49: bad JSON: number overflow parsing '1e999'"},
+        {"Broken/Latin1", false, Broken + "Latin1.json: invalid UTF-8 at byte 16 (line 2, column 15)"},
         {"Broken/BadData", true, Broken + "BadData.json: /price: expected an integer, got \"free\""},
         {"Broken/UnknownData", true,
          Broken + "UnknownData.json: /type: unknown data asset type \"NoSuchRecord\""},

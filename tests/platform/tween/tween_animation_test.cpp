@@ -259,3 +259,23 @@ TEST(TweenAnimationInEngine, TemplateAnimationsRunOnTheEnginesTweens) {
     EXPECT_TRUE(animations[0]->IsPlaying());
     EXPECT_FALSE(animations[1]->IsPlaying());
 }
+
+TEST(TweenAnimationInEngine, ADurationOfZeroOrLessIsReportedWithItsPathAndPlaysAsOneStep) {
+    EngineSettings settings;
+    settings.assetsDir = std::string(HOLDRACE_TEST_DATA) + "/templates";
+    settings.headless = true;
+    Engine engine(settings);
+    log::Capture capture;
+    SceneObject& gate =
+        Instantiate(engine.Resources().LoadTemplate("Broken/TimelessGate"), engine.GetScene());
+    const std::string file = settings.assetsDir.generic_string() + "/Resources/Broken/TimelessGate.json";
+    EXPECT_EQ(
+        capture.Texts(LogLevel::Warning),
+        (std::vector<std::string>{
+            "[TweenAnimation::Play] " + file +
+                ": /components/0/duration: duration 0 is not a number of seconds above 0; using 0.02",
+            "[TweenAnimation::Play] " + file +
+                ": /components/1/duration: duration -1.5 is not a number of seconds above 0; using 0.02"}));
+    engine.RunFrame();
+    EXPECT_NEAR(gate.GetTransform().LocalScale().x, 2.0f, 1e-4f) << "one step reaches the end";
+}

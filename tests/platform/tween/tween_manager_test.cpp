@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -185,6 +186,25 @@ TEST(TweenManager, OneLongUpdateCrossesSeveralCycles) {
     tweens.Update(5.0f);
     EXPECT_NEAR(value.v, 10.0f, 1e-5f);
     EXPECT_EQ(completed, 1);
+}
+
+TEST(TweenManager, CyclesFarShorterThanAFrameAllPassInIt) {
+    // 0.02 s over 1e-30 s cycles is more cycles than an int64 holds: the count must not wrap.
+    TweenManager tweens;
+    Value value;
+    int completed = 0;
+    tweens.To(value.Get(), value.Set(), 1.0f, 1e-30f)
+        .SetEase(Ease::Linear)
+        .SetLoops(3, LoopType::Incremental)
+        .OnComplete([&] { ++completed; });
+    Value endless;
+    tweens.To(endless.Get(), endless.Set(), 1.0f, 1e-30f)
+        .SetEase(Ease::Linear)
+        .SetLoops(-1, LoopType::Incremental);
+    tweens.Update(0.02f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FLOAT_EQ(value.v, 3.0f) << "three cycles of one";
+    EXPECT_TRUE(std::isfinite(endless.v) && endless.v >= 1.0f) << endless.v;
 }
 
 TEST(TweenManager, ZeroDurationCompletesOnTheNextUpdate) {

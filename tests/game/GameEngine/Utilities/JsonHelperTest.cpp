@@ -28,4 +28,21 @@ TEST(JsonHelper, TextThatIsNotAWrapperGivesAnEmptyArrayAndAnError) {
     }
 }
 
+TEST(JsonHelper, TextThatIsNotJsonSaysWhereItBreaks) {
+    struct Case {
+        std::string text, error;
+    } cases[] = {
+        {R"({"Items": [1e999]})",
+         "[JsonHelper::FromJson] the text is not valid JSON: line 1, column 12: bad JSON: number overflow "
+         "parsing '1e999'"},
+        {"{\"Items\": [\"\xc3\"]}",
+         "[JsonHelper::FromJson] the text is not valid JSON: invalid UTF-8 at byte 12 (line 1, column 13)"},
+    };
+    for (const Case& c : cases) {
+        platform::log::Capture capture;
+        EXPECT_TRUE(JsonHelper::FromJson<std::string>(c.text).empty()) << c.text;
+        EXPECT_EQ(capture.Texts(platform::LogLevel::Error), std::vector<std::string>{c.error});
+    }
+}
+
 }  // namespace
