@@ -11,6 +11,7 @@
 #include "Managers/ProgressManager.h"
 #include "Managers/ScoreManager.h"
 #include "Managers/SkyBoxManager.h"
+#include "Managers/UIManager.h"
 #include "Managers/UltimateAbilityManager.h"
 #include "Managers/VibrationsManager.h"
 

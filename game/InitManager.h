@@ -11,6 +11,7 @@ class GameManager;
 class InputManager;
 class ScoreManager;
 class ProgressManager;
+class UIManager;
 class LevelManager;
 class UltimateAbilityManager;
 class NickNamesManager;
@@ -26,14 +27,15 @@ class MainThreadManager;
 /// manager comes first because every SingletonWithGameState looks it up in its init hook.
 class InitManager final : public GameEngine::Gameplay::BaseInitManager {
 public:
-    /// The game's singletons in creation order: the one place the order is written. UIManager joins
-    /// after ProgressManager, and AnalyticsManager then AdsManager after MoneyManager, as their classes
-    /// arrive. Test bootstraps create the same list (CreateSingletons), leaving out what they do not need.
+    /// The game's singletons in creation order: the one place the order is written. AnalyticsManager then
+    /// AdsManager after MoneyManager, as their classes arrive. Test bootstraps create the same list
+    /// (CreateSingletons), leaving out what they do not need.
     using CreationList = GameEngine::Gameplay::SingletonList<
         Managers::GameManager, GameEngine::Gameplay::InGameTimersManager, MainThreadManager,
-        Managers::InputManager, Managers::ScoreManager, Managers::ProgressManager, Managers::LevelManager,
-        Managers::UltimateAbilityManager, Managers::NickNamesManager, Managers::SkyBoxManager,
-        Managers::VibrationsManager, Managers::GarageManager, Managers::MoneyManager>;
+        Managers::InputManager, Managers::ScoreManager, Managers::ProgressManager, Managers::UIManager,
+        Managers::LevelManager, Managers::UltimateAbilityManager, Managers::NickNamesManager,
+        Managers::SkyBoxManager, Managers::VibrationsManager, Managers::GarageManager,
+        Managers::MoneyManager>;
 
 protected:
     void InitSingletons() override;

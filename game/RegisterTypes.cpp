@@ -12,6 +12,9 @@
 #include "Game/Data/ShopElementData.h"
 #include "GameAgentsHolder.h"
 #include "GameEngine/Gameplay/State.h"
+#include "GameEngine/UI/Effects/UIEffectDestroy.h"
+#include "GameEngine/UI/UIIndex.h"
+#include "GameEngine/UI/UILayer.h"
 #include "Gameplay/CompleteLevelCollider.h"
 #include "Gameplay/PlayerControl.h"
 #include "InitManager.h"
@@ -174,6 +177,20 @@ void RegisterGameStateTypes(platform::TypeRegistry& types) {
 }  // namespace
 }  // namespace GameEngine::Gameplay
 
+namespace GameEngine::UI {
+namespace {
+
+void RegisterUITypes(platform::TypeRegistry& types) {
+    types.RegisterEnum<UILayer>("UILayer")
+        .Value("Foreground", UILayer::Foreground)
+        .Value("Background", UILayer::Background);
+    types.RegisterEnum<UIIndex>("UIIndex").Value("Forward", UIIndex::Forward).Value("End", UIIndex::End);
+    types.RegisterComponent<Effects::UIEffectDestroy>("UIEffectDestroy");
+}
+
+}  // namespace
+}  // namespace GameEngine::UI
+
 namespace Gameplay {
 namespace {
 
@@ -265,6 +282,7 @@ void RegisterTypes(platform::TypeRegistry& types) {
     Content::RegisterContentTypes(types);
     Game::Data::RegisterDataTypes(types);
     GameEngine::Gameplay::RegisterGameStateTypes(types);
+    GameEngine::UI::RegisterUITypes(types);
     Gameplay::RegisterGameplayTypes(types);
     Managers::RegisterManagerTypes(types);
     Route::RegisterRouteTypes(types);

@@ -14,6 +14,7 @@
 #include "GameEngine/Gameplay/BaseGameManager.h"
 #include "GameEngine/Gameplay/BaseInitManager.h"
 #include "GameEngine/Infrastracture/Interfaces/IApplicationPause.h"
+#include "GameEngine/Infrastracture/Interfaces/IAwake.h"
 #include "GameEngine/Infrastracture/Interfaces/IFixedUpdate.h"
 #include "GameEngine/Infrastracture/Interfaces/IQuit.h"
 #include "GameEngine/Infrastracture/Interfaces/IUpdate.h"
@@ -121,13 +122,13 @@ TEST_F(CleanFramework, TheGamesSceneCreatesItsSingletonsInTheirOrder) {
     HeadlessEngine engine;
     ASSERT_TRUE(engine.Get().LoadScene("Scenes/Main"));
 
-    // Every one of the game's singletons, in creation order. UIManager joins after ProgressManager, and
-    // AnalyticsManager then AdsManager after MoneyManager, as their classes arrive.
-    const std::vector<std::string> order{"GameManager",   "InGameTimersManager",    "MainThreadManager",
-                                         "InputManager",  "ScoreManager",           "ProgressManager",
-                                         "LevelManager",  "UltimateAbilityManager", "NickNamesManager",
-                                         "SkyBoxManager", "VibrationsManager",      "GarageManager",
-                                         "MoneyManager"};
+    // Every one of the game's singletons, in creation order. AnalyticsManager then AdsManager join after
+    // MoneyManager as their classes arrive.
+    const std::vector<std::string> order{"GameManager",      "InGameTimersManager", "MainThreadManager",
+                                         "InputManager",     "ScoreManager",        "ProgressManager",
+                                         "UIManager",        "LevelManager",        "UltimateAbilityManager",
+                                         "NickNamesManager", "SkyBoxManager",       "VibrationsManager",
+                                         "GarageManager",    "MoneyManager"};
     EXPECT_EQ(NamesOf(SingletonManager::GetSingletons<Singleton>()), order);
 
     EXPECT_EQ(
@@ -144,6 +145,9 @@ TEST_F(CleanFramework, TheGamesSceneCreatesItsSingletonsInTheirOrder) {
               (std::vector<std::string>{"InGameTimersManager"}));
     EXPECT_TRUE(InOrder(NamesOf(SingletonManager::GetSingletons<Interfaces::IQuit>()), {"SkyBoxManager"}));
 
+    // Awake reaches MainThreadManager first, then the UI manager.
+    EXPECT_EQ(NamesOf(SingletonManager::GetSingletons<Interfaces::IAwake>()),
+              (std::vector<std::string>{"MainThreadManager", "UIManager"}));
     // MainThreadManager was awoken on this thread.
     ASSERT_NE(MainThreadManager::Pump(), nullptr);
     EXPECT_EQ(MainThreadManager::mainThread(), std::this_thread::get_id());

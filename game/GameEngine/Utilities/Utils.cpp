@@ -27,6 +27,8 @@ platform::SceneObject& Utils::LoadAndCreateObject(std::string_view path) {
                                            std::string(path) + "' path");
     platform::SceneObject& copy = platform::Instantiate(prefab, *scene);
     copy.SetName(RemoveCloneFromName(prefab.Name()));
+    // The copy stands where the template's position says, with no rotation of its own.
+    copy.GetTransform().SetLocalRotation(platform::Quaternion::Identity());
     return copy;
 }
 

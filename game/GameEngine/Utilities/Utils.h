@@ -18,8 +18,8 @@ public:
     Utils() = delete;
 
     /// A copy of the template at `path` as a root object of the registry's scene
-    /// (SingletonManager::GetScene), standing where the template's position says and named with the
-    /// template's name (every "(Clone)" removed). Throws
+    /// (SingletonManager::GetScene), standing where the template's position says with no rotation, named with
+    /// the template's name (every "(Clone)" removed). Throws
     /// platform::MissingObjectError("[Utils::LoadAndCreateGameObject] Can't load prefab by '" + path + "'
     /// path") when there is no such template, std::logic_error when the registry has no scene of a running
     /// engine.
