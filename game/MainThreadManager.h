@@ -48,8 +48,9 @@ private:
 
 /// Main-thread dispatch: fire-and-forget Call on the invoke pump, and the blocking MainThreadAction form.
 ///
-/// All state is class-wide and lives for the whole process (there is no teardown in a run). Locks: the
-/// pump's own, one on the pool and one on the waiting requests; each is held only to move entries, never
+/// All state is class-wide and lives for the whole process (there is no teardown in a run). Call queues
+/// without a lock (the pump appends with one atomic exchange, which fixes the order across threads).
+/// Locks: one on the pool and one on the waiting requests; each is held only to move entries, never
 /// while an action runs or a thread waits, and never two at once.
 ///
 /// Work queued with Call before Awake has created the pump is kept, in order, and handed to the pump when
