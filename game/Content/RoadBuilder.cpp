@@ -67,18 +67,21 @@ void AddPiece(platform::SceneObject& parent, const char* name, MeshBuilder& mesh
         return;
     platform::SceneObject& piece = parent.GetScene().CreateObject(name, &parent.GetTransform());
     piece.SetLayer(parent.Layer());
+    // The builder's buffers move on wherever they can: only a collider's positions need a copy of their
+    // own, so a long road does not hold its mesh twice while the level is built.
+    std::vector<int> triangles;
+    if (collide)
+        triangles.assign(mesh.indices.begin(), mesh.indices.end());
     platform::MeshData data;
-    data.positions = mesh.positions;
-    data.colors = mesh.colors;
-    data.indices = mesh.indices;
+    data.positions = collide ? mesh.positions : std::move(mesh.positions);
+    data.colors = std::move(mesh.colors);
+    data.indices = std::move(mesh.indices);
     auto& renderer = piece.AddComponent<platform::MeshRenderer>();
     renderer.kind = platform::MeshKind::Custom;
     renderer.mesh = platform::Mesh::Create(std::move(data), parent.Name() + "/" + name);
     renderer.material = material;
-    if (!collide)
-        return;
-    std::vector<int> triangles(mesh.indices.begin(), mesh.indices.end());
-    piece.AddComponent<platform::MeshCollider>().SetMesh(std::move(mesh.positions), std::move(triangles));
+    if (collide)
+        piece.AddComponent<platform::MeshCollider>().SetMesh(std::move(mesh.positions), std::move(triangles));
 }
 
 }  // namespace
