@@ -135,7 +135,7 @@ int RunGame(const Options& options, const char* argv0) {
         }
     });
 
-    Profiler profiler;
+    Profiler profiler(options.profile);
     while (!engine.ShouldStop()) {
         profiler.SetSteady(driver && driver->SteadyRacing());
         profiler.BeginFrame();

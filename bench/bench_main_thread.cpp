@@ -1,14 +1,18 @@
 // Main-thread dispatch: MainThreadManager::Call throughput from 1, 2 and 4 producer threads, side by side
 // with a lock-free queue doing the same hand-over in the same run, and the heap allocations of the
-// blocking form (MainThreadAction::Wait) once its pool is warm.
+// blocking form (MainThreadAction::Wait) once its pool is warm. Ends with the ratio of the two hand-overs
+// per producer count.
 #include <benchmark/benchmark.h>
 #include <concurrentqueue.h>
 
+#include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <new>
 #include <string>
 #include <thread>
@@ -139,29 +143,80 @@ void BM_MainThreadActionWait(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 
+/// Prints the usual table and then, per producer count, how many times slower MainThreadManager::Call is
+/// than the lock-free baseline: the ratio of the median real times of their interleaved rounds.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            if (name == CallName)
+                call_[run.run_name.args].push_back(run.GetAdjustedRealTime());
+            else if (name == BaselineName)
+                baseline_[run.run_name.args].push_back(run.GetAdjustedRealTime());
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (auto& [args, times] : call_) {
+            auto baseline = baseline_.find(args);
+            if (baseline == baseline_.end())
+                continue;
+            std::printf(
+                "MainThreadManager::Call / lock-free baseline, %s: %.2fx (medians of %zu and %zu rounds)\n",
+                args.c_str(), Median(times) / Median(baseline->second), times.size(),
+                baseline->second.size());
+        }
+        std::fflush(stdout);
+    }
+
+    static constexpr const char* CallName = "MainThreadManager::Call";
+    static constexpr const char* BaselineName = "LockFreeQueue (baseline)";
+
+private:
+    static double Median(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+    }
+
+    std::map<std::string, std::vector<double>> call_, baseline_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::log::SetConsoleLevel(platform::LogLevel::Error);
-    // Interleaved, so each producer count shows the two hand-overs on neighbouring lines.
-    for (int producers : {1, 2, 4}) {
-        benchmark::RegisterBenchmark("MainThreadManager::Call", BM_MainThreadManagerCall)
-            ->Arg(producers)
-            ->ArgName("producers")
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("LockFreeQueue (baseline)", BM_LockFreeQueueBaseline)
-            ->Arg(producers)
-            ->ArgName("producers")
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
+    // Interleaved rounds, so each producer count shows the two hand-overs on neighbouring lines and a
+    // load that changes during the run weighs on both alike.
+    constexpr int Rounds = 3;
+    for (int round = 0; round < Rounds; ++round) {
+        for (int producers : {1, 2, 4}) {
+            benchmark::RegisterBenchmark(RatioReporter::CallName, BM_MainThreadManagerCall)
+                ->Arg(producers)
+                ->ArgName("producers")
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(RatioReporter::BaselineName, BM_LockFreeQueueBaseline)
+                ->Arg(producers)
+                ->ArgName("producers")
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
     benchmark::RegisterBenchmark("MainThreadAction::Wait (warm pool)", BM_MainThreadActionWait)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -51,8 +51,9 @@ private:
 /// The state is class-wide, so that any thread reaches it through the static operations, and belongs to
 /// the instance whose Awake made the pump: from that Awake until that instance is destroyed (the end of
 /// the bootstrap's run) the pump, the main thread and the instance are published; its destruction takes
-/// them back (see ~MainThreadManager). The pool of blocking requests lives for the whole process. Locks:
-/// the pump's own, one on the pool and one on the waiting requests; each is held only to move entries,
+/// them back (see ~MainThreadManager). The pool of blocking requests lives for the whole process. Call
+/// queues without a lock (the pump appends with one atomic exchange, which fixes the order across
+/// threads). Locks: one on the pool and one on the waiting requests; each is held only to move entries,
 /// never while an action runs or a thread waits, and never two at once.
 ///
 /// Work queued with Call before Awake has created the pump is kept, in order, and handed to the pump when

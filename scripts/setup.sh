@@ -10,7 +10,7 @@ packages=(
   libfmt-dev libspdlog-dev libglm-dev libstb-dev libcli11-dev
   libgles-dev libegl-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libconcurrentqueue-dev
-  xvfb xauth python3
+  xvfb xauth python3 python3-matplotlib
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "Content/RoadBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/log.h"
@@ -29,6 +30,13 @@ struct MeshBuilder {
         indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     bool Empty() const { return indices.empty(); }
+    /// Room for `quads` more quads, so a long road is built without regrowing (and leaving freed
+    /// buffers of every size behind).
+    void Reserve(size_t quads) {
+        positions.reserve(positions.size() + 4 * quads);
+        colors.reserve(colors.size() + 4 * quads);
+        indices.reserve(indices.size() + 6 * quads);
+    }
 };
 
 struct Section {
@@ -41,18 +49,21 @@ void AddPiece(platform::SceneObject& parent, const char* name, MeshBuilder& mesh
         return;
     platform::SceneObject& piece = parent.GetScene().CreateObject(name, &parent.GetTransform());
     piece.SetLayer(parent.Layer());
+    // The builder's buffers move on wherever they can: only a collider's positions need a copy of their
+    // own, so a long road does not hold its mesh twice while the level is built.
+    std::vector<int> triangles;
+    if (collide)
+        triangles.assign(mesh.indices.begin(), mesh.indices.end());
     platform::MeshData data;
-    data.positions = mesh.positions;
-    data.colors = mesh.colors;
-    data.indices = mesh.indices;
+    data.positions = collide ? mesh.positions : std::move(mesh.positions);
+    data.colors = std::move(mesh.colors);
+    data.indices = std::move(mesh.indices);
     auto& renderer = piece.AddComponent<platform::MeshRenderer>();
     renderer.kind = platform::MeshKind::Custom;
     renderer.mesh = platform::Mesh::Create(std::move(data), parent.Name() + "/" + name);
     renderer.material = material;
-    if (!collide)
-        return;
-    std::vector<int> triangles(mesh.indices.begin(), mesh.indices.end());
-    piece.AddComponent<platform::MeshCollider>().SetMesh(std::move(mesh.positions), std::move(triangles));
+    if (collide)
+        piece.AddComponent<platform::MeshCollider>().SetMesh(std::move(mesh.positions), std::move(triangles));
 }
 
 }  // namespace
@@ -156,6 +167,11 @@ void RoadBuilder::OnCreated() {
     const Vector3 up = Vector3::Up();
     const Color side{0.72f, 0.72f, 0.76f};
     MeshBuilder surface, markings, barriers;
+    const auto sectionCount = static_cast<size_t>(count);
+    const auto barrierSections = static_cast<size_t>(std::count(barrier_.begin(), barrier_.end(), true));
+    surface.Reserve(4 * sectionCount);
+    markings.Reserve(2 * sectionCount + 2 * (sectionCount / 3 + 1));
+    barriers.Reserve(2 * 5 * barrierSections);
     const float lineWidth = 0.3f, lineLift = 0.02f;
     const float laneLine = laneSpacing * 0.5f;  // dividers between the middle lane and its neighbours
     for (int k = 0; k < count; ++k) {

@@ -154,7 +154,9 @@ TEST(Career, ProfileReportsFramesAndMemory) {
     ASSERT_TRUE(c.profile.is_object());
     for (const char* key :
          {"gameSeconds", "wallSeconds", "speedRatio", "frames", "physicsSteps", "frameCpuMsMedian",
-          "frameCpuMs99", "allocationsPerFrameMedian", "allocationsPerFrameMax", "peakResidentMiB"})
+          "frameCpuMs99", "frameCpuMsMax", "allocationsPerFrameMedian", "allocationsPerFrameMax",
+          "firstFrameSeconds", "firstRaceStartSeconds", "peakResidentMiB"})
         EXPECT_TRUE(c.profile.contains(key)) << key;
     EXPECT_GT(c.profile["frames"].get<int>(), 100);
+    EXPECT_LE(c.profile["firstFrameSeconds"].get<double>(), c.profile["firstRaceStartSeconds"].get<double>());
 }

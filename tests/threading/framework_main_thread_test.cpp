@@ -77,6 +77,48 @@ TEST_F(ThreadingMainThreadDispatch,
     EXPECT_EQ(MainThreadManager::WaitingCount(), 0u);
 }
 
+// One order across threads: a baton passes from thread to thread, and each holder calls before it passes
+// the baton on, so every call begins after the previous one returned, on another thread. The calls must
+// run in baton order. A queue that keeps order only per producer runs them grouped by thread instead
+// (the idle case catches that on every run: the whole chain is one batch).
+TEST_F(ThreadingMainThreadDispatch, CallsFromDifferentThreadsRunInTheOneOrderTheyWereQueuedIn) {
+    constexpr int Threads = 4;
+    constexpr int Hops = 2000;
+    struct Case {
+        const char* name;
+        bool framesMeanwhile;  // the main thread runs frames while the baton passes, or only at the end
+    };
+    for (const Case& c : {Case{"main thread idle until the chain is queued", false},
+                          Case{"main thread running frames meanwhile", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> order;  // main thread only
+        order.reserve(Hops);
+        std::atomic<int> baton{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < Threads; ++t) {
+            workers.emplace_back([&, t] {
+                for (int hop = t; hop < Hops; hop += Threads) {
+                    while (baton.load(std::memory_order_acquire) != hop) std::this_thread::yield();
+                    MainThreadManager::Call([&order, hop] { order.push_back(hop); });
+                    baton.store(hop + 1, std::memory_order_release);
+                }
+            });
+        }
+        while (baton.load(std::memory_order_acquire) < Hops) {
+            if (c.framesMeanwhile)
+                manager.Update();
+            else
+                std::this_thread::yield();
+        }
+        for (std::thread& w : workers) w.join();
+        manager.Update();
+
+        ASSERT_EQ(order.size(), static_cast<size_t>(Hops));
+        for (int hop = 0; hop < Hops; ++hop)
+            ASSERT_EQ(order[static_cast<size_t>(hop)], hop) << "position " << hop;
+    }
+}
+
 TEST_F(ThreadingMainThreadDispatch, EveryWaiterOfABatchIsReleasedEvenWhenAnActionThrowsOrThereIsNone) {
     std::atomic<int> ran{0};
     std::thread failing([&] {

@@ -4,9 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 namespace platform {
 
@@ -14,8 +12,14 @@ namespace platform {
 ///
 /// Enqueue never runs an action inline, not even on the owner thread. Run, on the owner thread, runs
 /// every action queued before it was called, in queue order; actions queued while it runs (by an action
-/// or by another thread) wait for the next Run. The queue has its own lock, which is never held while
-/// an action runs, so actions may enqueue freely. Run with an empty queue takes no lock.
+/// or by another thread) wait for the next Run. No lock is ever held while an action runs, so actions
+/// may enqueue freely.
+///
+/// Queue order is one order across all threads: an action is queued at the single atomic step in
+/// Enqueue that appends it to the queue, so an Enqueue that returns before another begins (on any
+/// thread) has its action run first. Enqueue takes no lock and, once the shared node pool holds idle
+/// nodes, allocates nothing beyond what the action itself needs. Run with an empty queue takes no lock
+/// and writes nothing.
 ///
 /// An exception thrown by an action leaves Run; the actions of that batch that had not run yet stay
 /// queued, ahead of anything queued since, and run at the next Run. The throwing action is not retried.
@@ -25,7 +29,7 @@ public:
 
     /// The calling thread becomes the owner thread.
     InvokePump();
-    /// Queued actions that never ran are destroyed without running.
+    /// Queued actions that never ran are destroyed without running. No Enqueue may be in progress.
     ~InvokePump();
     InvokePump(const InvokePump&) = delete;
     InvokePump& operator=(const InvokePump&) = delete;
@@ -39,16 +43,19 @@ public:
 
     std::thread::id OwnerThread() const { return owner_; }
     bool IsOwnerThread() const { return std::this_thread::get_id() == owner_; }
-    /// Actions queued and not yet run. Any thread; a snapshot.
-    size_t PendingCount() const { return pending_.load(std::memory_order_acquire); }
+    /// Actions queued and not yet run, counted along the queue (for tests and diagnostics). Owner thread
+    /// only: a call from another thread counts nothing and logs an error.
+    size_t PendingCount() const;
+
+    struct Node;  // a queue entry; nodes come from a pool shared by every pump of the process
 
 private:
+    // Producers' line: the newest node; every Enqueue exchanges it once.
+    alignas(64) std::atomic<Node*> tail_;
+    // Owner thread's line: the node before the oldest queued action (its own action already ran).
+    alignas(64) Node* head_;
     const std::thread::id owner_;
-    mutable std::mutex mutex_;
-    std::vector<Action> queue_;       // guarded by mutex_
-    std::vector<Action> batch_;       // owner thread only: the batch being run; keeps its capacity
-    std::atomic<size_t> pending_{0};  // size of queue_, readable without the lock
-    bool running_ = false;            // owner thread only
+    bool running_ = false;
 };
 
 }  // namespace platform

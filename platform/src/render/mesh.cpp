@@ -133,6 +133,7 @@ std::shared_ptr<const Mesh> Mesh::Create(MeshData data, std::string name) {
         MeshData flat;
         flat.positions.reserve(data.indices.size());
         flat.normals.reserve(data.indices.size());
+        flat.indices.reserve(data.indices.size());
         if (!data.colors.empty())
             flat.colors.reserve(data.indices.size());
         for (size_t t = 0; t + 2 < data.indices.size(); t += 3) {
