@@ -2,7 +2,7 @@
 # The sanitizer pass of the CI. The "asan" build (AddressSanitizer and UndefinedBehaviorSanitizer) runs
 # the whole test suite, then a short headless career with each autoplay driver; then, when clang is
 # present, each libFuzzer target in fuzz/ runs for a short time from a corpus seeded with the broken
-# content of tests/data/broken/ and the shipped assets. About 20 minutes on two cores.
+# content of tests/data/broken/ and the shipped assets. About 16 minutes on two cores.
 #
 #   bash scripts/sanitize.sh              the pass scripts/test.sh runs
 #   bash scripts/sanitize.sh --soak 1000  instead: a career of 1,000 races with each driver, under the
