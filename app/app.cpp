@@ -1,11 +1,12 @@
 #include "app.h"
 
-#include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
+#include "GameEngine/Gameplay/BaseInitManager.h"
+#include "InitManager.h"
 #include "RegisterTypes.h"
 #include "autoplay.h"
 #include "platform/engine.h"
@@ -14,24 +15,12 @@
 #include "platform/registry.h"
 #include "platform/render.h"
 #include "profile.h"
+#include "race_report.h"
+#include "stop_signals.h"
 #include "tap_to_start.h"
 
 namespace holdrace {
 namespace {
-
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-void OnStopSignal(int) {
-    g_stopSignal = 1;
-}
-
-void InstallStopSignals() {
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-}
 
 bool HasDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -87,20 +76,30 @@ int RunGame(const Options& options, const char* argv0) {
         return 1;
     }
     engine.AddInputObserver([&engine] {
-        if (g_stopSignal)
+        if (StopRequested())
             engine.RequestQuit();
     });
 
     // Race lines: one JSON object per finished race, on standard output unless --report names a file.
-    std::ofstream reportFile;
-    if (!options.report.empty()) {
-        reportFile.open(options.report, std::ios::out | std::ios::trunc);
-        if (!reportFile) {
-            std::cerr << "holdrace: cannot write the report file " << options.report << "\n";
-            return 2;
-        }
+    // A line that cannot be written stops the run (it goes to the log instead), so that no race is
+    // lost without a word.
+    RaceReport report;
+    if (!report.Open(options.report)) {
+        std::cerr << "holdrace: cannot write the report file " << options.report << ": " << report.Error()
+                  << "\n";
+        return 2;
     }
-    std::ostream& report = options.report.empty() ? std::cout : reportFile;
+    bool reportFailed = false;
+    auto writeRace = [&](const RaceRecord& race) {
+        const std::string line = race.ToJson();
+        if (reportFailed || report.Write(line))
+            return;
+        reportFailed = true;
+        platform::log::Error(
+            "[holdrace] race {0} cannot be written to {1}: {2}; the run stops. The line: {3}", race.race,
+            report.Name(), report.Error(), line);
+        engine.RequestQuit();
+    };
 
     std::string strategyName = options.autoplay;
     int races = options.races;
@@ -110,9 +109,7 @@ int RunGame(const Options& options, const char* argv0) {
         races = 1;
     std::unique_ptr<AutoplayDriver> driver;
     if (!strategyName.empty()) {
-        driver = std::make_unique<AutoplayDriver>(
-            engine, ParseStrategy(strategyName), races,
-            [&report](const RaceRecord& race) { report << race.ToJson() << std::endl; });
+        driver = std::make_unique<AutoplayDriver>(engine, ParseStrategy(strategyName), races, writeRace);
         engine.AddInputObserver([&driver] { driver->OnInput(); });
     }
     // a person in a window starts each race with a tap
@@ -136,6 +133,7 @@ int RunGame(const Options& options, const char* argv0) {
     });
 
     Profiler profiler(options.profile);
+    bool noBootstrap = false;
     while (!engine.ShouldStop()) {
         profiler.SetSteady(driver && driver->SteadyRacing());
         profiler.BeginFrame();
@@ -143,11 +141,37 @@ int RunGame(const Options& options, const char* argv0) {
         profiler.EndFrame(engine.LastFrameIdleSeconds());
         if (platform::Renderer* renderer = engine.GetRenderer())
             profiler.SetDrawCalls(renderer->LastFrame().drawCalls);
+        if (engine.GetTime().FrameCount() == 1 && !GameEngine::Gameplay::BaseInitManager::IsInited()) {
+            // Without its bootstrap the scene has no game in it: nothing would ever happen.
+            const std::string scene = (assetsDir / "Scenes" / "Main.json").string();
+            if (!engine.GetScene().FindObjectOfType<InitManager>())
+                platform::log::Error(
+                    "[holdrace] {0}: no active object has an InitManager component, so the "
+                    "game never starts",
+                    scene);
+            else
+                platform::log::Error(
+                    "[holdrace] {0}: the InitManager did not start the game (see the errors above)", scene);
+            if (settings.headless) {
+                noBootstrap = true;
+                engine.RequestQuit();
+            }
+        }
     }
     engine.Shutdown();
-    if (options.profile)
-        std::cout << profiler.Report(engine) << std::endl;
-    return driver && driver->GaveUp() ? 1 : 0;
+    if (options.profile) {
+        std::cout << profiler.Report(engine) << "\n";
+        std::cout.flush();
+    }
+    if (!report.Close() && !reportFailed)
+        platform::log::Error("[holdrace] the race lines cannot be written to {0}: {1}", report.Name(),
+                             report.Error());
+    bool outputLost = reportFailed || !report.Error().empty();
+    if (options.profile && (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout))) {
+        platform::log::Error("[holdrace] the profile cannot be written to standard output");
+        outputLost = true;
+    }
+    return outputLost || noBootstrap || (driver && driver->GaveUp()) ? 1 : 0;
 }
 
 int Main(int argc, char** argv) {

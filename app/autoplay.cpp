@@ -77,6 +77,10 @@ constexpr double FirstOpenSeconds = 2.5;
 constexpr double FirstClosedSeconds = 1.2;
 // A closed obstacle further ahead than this does not change how the driver holds.
 constexpr float LookAheadMetres = 140.0f;
+// Where an obstacle lies along the route is found by route samples a metre apart; a loop longer than
+// this many metres gets this many samples, further apart, so the search takes a bounded time whatever
+// length the content gives it (races run on loops of a few hundred metres).
+constexpr int MaxRouteSamples = 1 << 14;
 
 // A race that has not finished in this long never will (races take under a minute): the run stops
 // rather than play on for ever.
@@ -209,7 +213,7 @@ void AutoplayDriver::OnAgentReset(BaseAgentControl& agent) {
         return;
     double now = engine_.GetTime().GameTime();
     for (auto& [who, at] : lastHitAt_) {
-        if (who != &agent)
+        if (who.Get() != &agent)
             continue;
         if (now - at < HitDedupSeconds)
             return;  // the same hit, seen by another collider
@@ -288,8 +292,18 @@ void AutoplayDriver::LearnObstacles() {
     if (!level || !player || !player->tracker)
         return;
     Route::WaypointCircuit* circuit = player->tracker->circuit.Get();
-    if (!circuit || circuit->Length <= 0)
+    if (!circuit || !(circuit->Length > 0))
         return;
+    if (!std::isfinite(circuit->Length)) {
+        platform::log::Warning(
+            "[autoplay] the route of level {0} has no finite length; the driver "
+            "does not look out for its obstacles",
+            level->index);
+        return;
+    }
+    const double length = circuit->Length;
+    const int samples = static_cast<int>(std::min<double>(std::ceil(length), MaxRouteSamples));
+    const float spacing = length > MaxRouteSamples ? static_cast<float>(length / samples) : 1.0f;
     // Where each stop area's obstacle lies along the player's route, by the nearest route sample.
     for (StopAreaCollider* area : engine_.GetScene().FindObjectsOfType<StopAreaCollider>()) {
         Obstacle* obstacle = area->obstacle.Get();
@@ -297,7 +311,8 @@ void AutoplayDriver::LearnObstacles() {
             continue;
         platform::Vector3 at = obstacle->GetTransform().Position();
         float bestDistance = 0, bestSq = std::numeric_limits<float>::max();
-        for (float d = 0; d < circuit->Length; d += 1.0f) {
+        for (int k = 0; k < samples; ++k) {
+            const float d = static_cast<float>(k) * spacing;
             platform::Vector3 p = circuit->GetRoutePosition(d);
             float sq = (p - at).SqrMagnitude();
             if (sq < bestSq) {
@@ -344,8 +359,8 @@ float StoppingMetres(float speed) {
 
 void AutoplayDriver::WatchObstacles(double now) {
     for (ObstacleMark& mark : obstacles_) {
-        auto* area = static_cast<const StopAreaCollider*>(mark.stopArea);
-        Obstacle* obstacle = area->obstacle.Get();
+        const StopAreaCollider* area = mark.stopArea.Get();
+        Obstacle* obstacle = area ? area->obstacle.Get() : nullptr;
         if (!obstacle)
             continue;
         // how far along the road the moving parts come while they are low over it, and whether they
@@ -559,8 +574,10 @@ void AutoplayDriver::OnInput() {
     if (racing_)
         GiveUpIfStuck(now);
     if (racing_ && strategy_ == Strategy::Careful) {
-        // a level that stays for the next race keeps its obstacles, and what the driver saw of them
-        if (obstaclesLevel_.Get() != LiveLevel())
+        // a level that stays for the next race keeps its obstacles, and what the driver saw of them;
+        // once the level is gone (destroyed, and the next one failed to load) nothing of it is kept
+        Level* live = LiveLevel();
+        if (!live || obstaclesLevel_.Get() != live)
             LearnObstacles();
         WatchObstacles(now);
     }

@@ -23,6 +23,7 @@ class Level;
 namespace Gameplay {
 class PlayerControl;
 }
+class StopAreaCollider;
 namespace GameEngine::Gameplay {
 enum class State;
 }
@@ -79,6 +80,8 @@ public:
     /// True once the driver has stopped the run because a race could not finish (no level, or no
     /// finish for far longer than any race takes); the reason has been logged.
     bool GaveUp() const { return gaveUp_; }
+    /// The obstacles of the live level the careful driver watches; none while the race has no level.
+    int ObstaclesKnown() const { return static_cast<int>(obstacles_.size()); }
 
     // Listeners (public so the game's delegates can bind them).
     void OnStateChanged(GameEngine::Gameplay::State state);
@@ -112,18 +115,19 @@ private:
     double raceStartedAt_ = 0;
     double repressAt_ = -1;  // after a hit: let go, then press again at this game time
     double lastPlayerHitAt_ = -10;
-    std::vector<std::pair<const void*, double>> lastHitAt_;  // per agent, to count one reset per hit
+    std::vector<std::pair<platform::Handle<BaseAgentControl>, double>> lastHitAt_;  // one reset per hit
     RaceRecord current_;
-    // An obstacle ahead and the timing the careful driver has seen of it.
+    // An obstacle ahead and the timing the careful driver has seen of it. The marks belong to
+    // `obstaclesLevel_`: once that level is gone they are dropped, and a race without a level has none.
     struct ObstacleMark {
-        const void* stopArea = nullptr;  // StopAreaCollider*
-        float routeDistance = 0;         // along the player's circuit, metres
-        bool seen = false;               // its state has been looked at
-        bool open = false;               // the state last seen
-        double watchedSince = 0;         // game time of the first look
-        double changedAt = -1;           // game time the state last changed, -1 not seen
-        double openSeconds = 0;          // the longest open spell seen in full, 0 none yet
-        double closedSeconds = 0;        // the shortest closed spell seen in full, 0 none yet
+        platform::Handle<StopAreaCollider> stopArea;
+        float routeDistance = 0;   // along the player's circuit, metres
+        bool seen = false;         // its state has been looked at
+        bool open = false;         // the state last seen
+        double watchedSince = 0;   // game time of the first look
+        double changedAt = -1;     // game time the state last changed, -1 not seen
+        double openSeconds = 0;    // the longest open spell seen in full, 0 none yet
+        double closedSeconds = 0;  // the shortest closed spell seen in full, 0 none yet
         std::vector<platform::Handle<platform::BoxCollider>> parts;  // its moving, deadly parts
         bool inLane = false;                                         // a part is where the car would be, now
         double closedAt = -1;       // game time of the last report of the road blocked

@@ -2,8 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <system_error>
 
 #ifndef HOLDRACE_VERSION
@@ -14,33 +18,91 @@
 #endif
 
 namespace holdrace {
+namespace {
+
+// The value as the error line shows it: quoted, at most a few dozen characters, control characters
+// replaced, so that one bad argument makes one short line.
+std::string Shown(const std::string& text) {
+    constexpr size_t MaxShown = 40;
+    std::string shown;
+    for (char c : text.substr(0, MaxShown))
+        shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    return "'" + shown + (text.size() > MaxShown ? "...'" : "'");
+}
+
+// A whole number from `min` to `max`, in plain decimal digits: no sign, no fraction, no exponent, so
+// "-1" never wraps round to the largest seed and a value too large is an error, not the largest value.
+CLI::Validator WholeNumber(uint64_t min, uint64_t max) {
+    std::string range = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    return CLI::Validator(
+        [min, max, range](std::string& text) -> std::string {
+            const char* end = text.data() + text.size();
+            uint64_t value = 0;
+            auto [stop, error] = std::from_chars(text.data(), end, value);
+            bool digits = !text.empty() &&
+                          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits || error != std::errc() || stop != end || value < min || value > max)
+                return Shown(text) + " is not " + range;
+            return {};
+        },
+        "in [" + std::to_string(min) + " - " + std::to_string(max) + "]");
+}
+
+// Game seconds: a finite decimal number, 0 or more ("nan", "inf" and overflowing values are errors).
+CLI::Validator Seconds() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const char* end = text.data() + text.size();
+            double value = 0;
+            auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value < 0)
+                return Shown(text) + " is not a number of seconds (finite, 0 or more)";
+            return {};
+        },
+        ">= 0");
+}
+
+// A path that is given must name something: an empty one would quietly mean the default.
+CLI::Validator NonEmptyPath() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string { return text.empty() ? "the path is empty" : std::string(); },
+        "path");
+}
+
+}  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     CLI::App app{"Holdrace: hold to drive, release to brake."};
     app.set_version_flag("--version", std::string("holdrace ") + HOLDRACE_VERSION);
     app.add_flag("--headless", out.headless,
                  "Run without a window (virtual clock, as fast as the CPU allows)");
-    app.add_option("--data-dir", out.dataDir, "Folder for saves (default $XDG_DATA_HOME/holdrace)");
-    app.add_option("--assets", out.assetsDir, "Folder holding the game's content");
-    app.add_option("--seed", out.seed, "Seed of the shared random generator")->each([&](const std::string&) {
-        out.seedGiven = true;
-    });
-    app.add_option("--max-seconds", out.maxSeconds, "Stop after this many seconds of game time")
-        ->check(CLI::NonNegativeNumber);
+    app.add_option("--data-dir", out.dataDir, "Folder for saves (default $XDG_DATA_HOME/holdrace)")
+        ->check(NonEmptyPath());
+    app.add_option("--assets", out.assetsDir, "Folder holding the game's content")->check(NonEmptyPath());
+    app.add_option("--seed", out.seed, "Seed of the shared random generator")
+        ->check(WholeNumber(0, std::numeric_limits<uint64_t>::max()))
+        ->each([&](const std::string&) { out.seedGiven = true; });
+    app.add_option("--max-seconds", out.maxSeconds, "Stop after this many seconds of game time (0: no limit)")
+        ->check(Seconds());
     app.add_flag("--realtime", out.realtime, "Headless at wall-clock speed");
     app.add_option("--log-level", out.logLevel, "info, warning, error or off")
         ->check(CLI::IsMember({"info", "warning", "warn", "error", "off"}));
     app.add_option("--autoplay", out.autoplay, "Let a driver hold and release: careful, reckless or idle")
         ->check(CLI::IsMember({"careful", "reckless", "idle"}));
-    app.add_option("--races", out.races, "Play this many races, then quit")->check(CLI::PositiveNumber);
-    app.add_option("--report", out.report, "Write the race lines to this file instead of standard output");
+    app.add_option("--races", out.races, "Play this many races, then quit")
+        ->check(WholeNumber(1, std::numeric_limits<int>::max()));
+    app.add_option("--report", out.report, "Write the race lines to this file instead of standard output")
+        ->check(NonEmptyPath());
     app.add_flag("--profile", out.profile, "Print frame and memory figures as one JSON object at exit");
-    app.add_option("--width", out.width, "Window width in pixels")->check(CLI::Range(64, 8192));
-    app.add_option("--height", out.height, "Window height in pixels")->check(CLI::Range(64, 8192));
+    app.add_option("--width", out.width, "Window width in pixels")->check(WholeNumber(64, 8192));
+    app.add_option("--height", out.height, "Window height in pixels")->check(WholeNumber(64, 8192));
     app.add_flag("--fullscreen", out.fullscreen, "Fullscreen window");
-    app.add_option("--screenshot", out.screenshot, "Write a PNG of the frame at --screenshot-at seconds");
+    CLI::Option* screenshot =
+        app.add_option("--screenshot", out.screenshot, "Write a PNG of the frame at --screenshot-at seconds")
+            ->check(NonEmptyPath());
     app.add_option("--screenshot-at", out.screenshotAt, "Game seconds of the screenshot")
-        ->check(CLI::NonNegativeNumber);
+        ->check(Seconds())
+        ->needs(screenshot);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

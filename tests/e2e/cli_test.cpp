@@ -23,20 +23,48 @@ TEST(CommandLine, HelpVersionAndBadArguments) {
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_NE(version.out.find("holdrace "), std::string::npos);
 
+    // Each is refused before anything runs (a run would play for ever, or quietly use another value):
+    // one short line on standard error that names the flag, and exit code 2.
     struct Case {
         std::vector<std::string> args;
     } bad[] = {{{"--bogus"}},
                {{"--seed", "banana"}},
                {{"--autoplay", "sideways"}},
                {{"--max-seconds", "-3"}},
-               {{"--log-level", "loud"}}};
+               {{"--log-level", "loud"}},
+               {{"--max-seconds", "nan"}},
+               {{"--max-seconds", "inf"}},
+               {{"--max-seconds", "1e999"}},
+               {{"--max-seconds", "2s"}},
+               {{"--screenshot-at", "nan"}},
+               {{"--screenshot-at", "8"}},  // without --screenshot it would be ignored
+               {{"--seed", "-1"}},
+               {{"--seed", "99999999999999999999"}},
+               {{"--seed", "1.5"}},
+               {{"--seed", ""}},
+               {{"--races", "0"}},
+               {{"--races", "-2"}},
+               {{"--races", "99999999999"}},
+               {{"--races", "1e3"}},
+               {{"--width", "63"}},
+               {{"--height", "nan"}},
+               {{"--data-dir", ""}},
+               {{"--assets", ""}},
+               {{"--report", ""}},
+               {{"--screenshot", ""}},
+               {{"--seed", std::string(400, '9')}}};
     for (const Case& c : bad) {
-        std::vector<std::string> args{kBinary};
+        std::vector<std::string> args{kBinary, "--headless", "--max-seconds", "1"};
+        if (c.args[0] == "--max-seconds")
+            args.resize(2);
         args.insert(args.end(), c.args.begin(), c.args.end());
-        auto r = RunProcess(args);
-        EXPECT_EQ(r.exitCode, 2) << c.args[0];
-        // one line, on standard error
+        auto r = RunProcess(args, {}, 0, 15, 60000);
+        SCOPED_TRACE(c.args[0] + " '" + c.args.back().substr(0, 40) + "'");
+        EXPECT_EQ(r.exitCode, 2);
+        // one short line, on standard error, naming the flag
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_LT(r.err.size(), 160u) << r.err;
+        EXPECT_NE(r.err.find(c.args[0]), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
 }
