@@ -18,10 +18,12 @@
 #include "platform/particles.h"
 #include "platform/render.h"
 #include "platform/text.h"
+#include "platform/ui/canvas.h"
 #include "platform/window.h"
 #include "render/gl.h"
 #include "render/png.h"
 #include "render/shaders.h"
+#include "render/ui_pass.h"
 
 namespace platform {
 
@@ -347,6 +349,8 @@ struct Renderer::Impl {
     std::vector<Camera*> cameras;
     std::vector<std::shared_ptr<std::function<void(Overlay2D&)>>> overlayWalk;
     Overlay2D::Batch overlayBatch;
+    std::unique_ptr<UiPass> uiPass;  // draws `canvas` after the cameras
+    const ui::UISystem* canvas = nullptr;
 
     FrameStats stats;
     Clock::time_point lastPresent{};
@@ -900,7 +904,7 @@ void Renderer::Impl::RenderView(Scene& scene, const View& view, const Camera* ca
     transparent.Clear();
     scene.ForEachObjectOfType<MeshRenderer>([&](MeshRenderer& drawn) {
         const MeshRenderer* r = &drawn;
-        if (!Visible(*r, view.cullingMask))
+        if (!Visible(*r, view.cullingMask) || (canvas && canvas->OwnsMesh(drawn)))
             return;
         std::shared_ptr<const Mesh> m = r->ResolvedMesh();
         if (!m || m->TriangleCount() == 0)
@@ -992,6 +996,9 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererSetting
         log::Error("[Renderer::Create] the renderer could not be set up; nothing will be drawn");
         return nullptr;
     }
+    impl->uiPass = UiPass::Create(device->f);
+    if (!impl->uiPass)
+        log::Error("[Renderer::Create] the UI pass could not be set up; canvases will not be drawn");
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -1034,6 +1041,8 @@ void Renderer::Render(Scene& scene) {
             MakeView({}, Quaternion::Identity(), 60, 0.3f, 1000, r.window->Width(), r.window->Height());
         r.RenderView(scene, view, nullptr);
     }
+    if (r.canvas && r.uiPass)
+        r.uiPass->Draw(r.canvas->LastFrame(), r.window->Width(), r.window->Height(), r.stats);
     r.DrawOverlays();
     GLenum error = f.GetError();
     if (error != GL_NO_ERROR) {
@@ -1136,6 +1145,10 @@ Renderer::OverlayId Renderer::AddOverlay(std::function<void(Overlay2D&)> draw, i
 
 void Renderer::RemoveOverlay(OverlayId id) {
     std::erase_if(impl_->overlays, [id](const Impl::OverlayEntry& e) { return e.id == id; });
+}
+
+void Renderer::SetCanvas(const ui::UISystem* canvas) {
+    impl_->canvas = canvas;
 }
 
 const FrameStats& Renderer::LastFrame() const {

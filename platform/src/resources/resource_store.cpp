@@ -6,6 +6,8 @@
 #include <unordered_set>
 
 #include "platform/log.h"
+#include "platform/operations.h"
+#include "platform/ui/graphics.h"
 #include "resources/template_data.h"
 
 namespace platform {
@@ -141,8 +143,12 @@ struct ResourceStore::Impl final : StoreAccess {
         std::string file = FileName(key);
         std::error_code ec;
         fs::path path = assetsDir / (key + ".json");
-        if (!fs::is_regular_file(path, ec))
+        if (!fs::is_regular_file(path, ec)) {
+            // a picture without a settings file is a sprite with no border
+            if (fs::is_regular_file(assetsDir / (key + ".png"), ec))
+                MakeSprite(key, e, nullptr);
             return e;  // Missing: whoever asked says so in their own words
+        }
         auto size = fs::file_size(path, ec);
         if (ec || size > MaxFileBytes) {
             e.kind = Kind::Broken;
@@ -159,7 +165,31 @@ struct ResourceStore::Impl final : StoreAccess {
         }
         Parse(text.str(), file, LastSegment(key), key.rfind("Resources/", 0) == 0 ? key.substr(10) : key, e,
               *this);
+        if (e.kind == Kind::Data && e.data.type->DerivesFrom<ui::Sprite>())
+            MakeSprite(key, e, e.data.type->Cast<ui::Sprite>(e.data.asset.get()));
         return e;
+    }
+
+    /// Reads the picture `key`.png into `sprite` (a new Sprite data asset in `e` when null). A sprite
+    /// whose picture cannot be read is broken, like a file that cannot be parsed.
+    void MakeSprite(const std::string& key, Entry& e, ui::Sprite* sprite) {
+        const fs::path picture = assetsDir / (key + ".png");
+        const RecordType* type = registry::Find<ui::Sprite>();
+        if (!sprite) {
+            if (!type)
+                return;
+            e.data = {type->CreateRecord(), type};
+            sprite = static_cast<ui::Sprite*>(e.data.asset.get());
+        }
+        std::string error;
+        if (!sprite->LoadPicture(picture, error)) {
+            Report(picture.generic_string() + ": cannot read the sprite's picture (" + error + ")");
+            e.kind = Kind::Broken;
+            e.data = {};
+            return;
+        }
+        sprite->SetName(key.rfind("Resources/", 0) == 0 ? key.substr(10) : key);
+        e.kind = Kind::Data;
     }
 
     /// Parses `text` into `e`; every problem goes to `report`.
@@ -238,6 +268,7 @@ struct ResourceStore::Impl final : StoreAccess {
 ResourceStore::ResourceStore(fs::path assetsDir) : impl_(std::make_unique<Impl>()) {
     impl_->assetsDir = std::move(assetsDir);
     for (const std::string& problem : registry::TakeProblems()) log::Write(LogLevel::Error, problem);
+    for (const std::string& problem : operations::TakeProblems()) log::Write(LogLevel::Error, problem);
 }
 
 ResourceStore::~ResourceStore() = default;
