@@ -29,51 +29,68 @@ namespace {
 using ui::detail::Frame;
 using ui::detail::Item;
 
-// Images sample the sprite page on unit 0; text reads the font's distance field on unit 1. One vertex
-// format serves both, so runs break only where the page, the font or the clip changes.
-constexpr const char* UiVertex = R"(
+// Two programs share one vertex format: images (a sprite page, tinted) and text (a font's distance
+// field, with an outline). Each reads only what it needs, which is what a software rasteriser pays for
+// per pixel.
+constexpr const char* ImageVertex = R"(
 layout(location = 0) in vec2 aPosition;  // pixels, origin at the lower left
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aOutlineColor;
-layout(location = 4) in vec2 aParams;  // x: 1 for text, y: outline width in field units
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vOutlineColor;
-out vec2 vParams;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vOutlineColor = aOutlineColor;
-    vParams = aParams;
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-constexpr const char* UiFragment = R"(
+constexpr const char* ImageFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+constexpr const char* TextVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutlineColor;
+layout(location = 4) in vec2 aParams;  // y: outline width in field units
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vOutlineColor;
+out float vOutline;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vOutlineColor = aOutlineColor;
+    vOutline = aParams.y;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* TextFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vOutlineColor;
-in vec2 vParams;
-uniform sampler2D uImage;
-uniform sampler2D uFont;
+in float vOutline;
+uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    if (vParams.x < 0.5) {
-        vec4 texel = texture(uImage, vUv) * vColor;
-        if (texel.a <= 0.002) discard;
-        fragColor = texel;
-        return;
-    }
-    float d = texture(uFont, vUv).r;
+    float d = texture(uTexture, vUv).r;
     float w = max(fwidth(d) * 0.7, 0.002);
     float fill = smoothstep(0.5 - w, 0.5 + w, d);
     vec3 rgb = vColor.rgb;
     float a = fill * vColor.a;
-    if (vParams.y > 0.0) {
-        float edge = 0.5 - vParams.y;
-        float outline = smoothstep(edge - w, edge + w, d);
+    if (vOutline > 0.0) {
+        float outline = smoothstep(0.5 - vOutline - w, 0.5 - vOutline + w, d);
         rgb = mix(vOutlineColor.rgb, vColor.rgb, fill);
         a = max(a, outline * vOutlineColor.a * vColor.a);
     }
@@ -99,7 +116,7 @@ struct Instance {  // the mesh shader's per-instance stream (locations 3 to 9)
 };
 
 uint8_t Byte(float v) {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 void PutBytes(uint8_t* out, Color c) {
@@ -167,8 +184,8 @@ constexpr int Extrude = 2;
 
 struct UiPass::Impl {
     const gl::Functions& f;
-    GLuint program = 0, meshProgram = 0;
-    GLint uScreen = -1, uImage = -1, uFont = -1;
+    GLuint imageProgram = 0, textProgram = 0, meshProgram = 0;
+    GLint uImageScreen = -1, uImageTexture = -1, uTextScreen = -1, uTextTexture = -1;
     GLint uMeshViewProjection = -1;
     GLuint vao = 0, vbo = 0, ebo = 0, instanceVbo = 0;
 
@@ -200,21 +217,26 @@ struct UiPass::Impl {
     };
     std::unordered_map<uint64_t, GpuMesh> meshes;
 
-    // Kept from frame to frame: a steady canvas draws without allocating.
-    struct Run {
-        enum class Kind : uint8_t { Graphics, Meshes } kind = Kind::Graphics;
-        int page = -1;    // -1: any page
-        GLuint font = 0;  // 0: any font
+    /// Graphics that share a program, a texture and a clip, drawn with one call; or meshes drawn where
+    /// they stand in the hierarchy. A graphic joins the latest batch of its kind unless something drawn
+    /// after that batch overlaps it, so reordering never changes what is seen.
+    struct Batch {
+        enum class Kind : uint8_t { Images, Text, Meshes };
+        Kind kind = Kind::Images;
+        GLuint texture = 0;  // the sprite page or the font atlas
         int clip = -1;
-        float scale = 1;              // of the run's canvas, for the clip
-        size_t first = 0, count = 0;  // indices (graphics) or items (meshes)
+        float scale = 1;                       // of the batch's canvas, for the clip
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels covered, for the overlap test
+        std::vector<uint32_t> indices;         // graphics: kept between frames
+        size_t first = 0, count = 0;           // index range (graphics) or mesh items (meshes)
     };
+    // Kept from frame to frame: a steady canvas draws without allocating.
+    std::vector<Batch> batches;
+    size_t batchCount = 0;
+    size_t openFrom = 0;  // batches before this one lie under a mesh and take no more graphics
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
-    std::vector<Run> runs;
-    std::vector<Instance> instances;
     std::vector<const Item*> meshItems;
-    size_t vertexCapacity = 0, indexCapacity = 0;
 
     explicit Impl(const gl::Functions& functions) : f(functions) {}
     ~Impl();
@@ -224,11 +246,14 @@ struct UiPass::Impl {
     GLuint FontTextureOf(ui::FontAsset& font);
     GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
     void DropUnusedMeshes();
+    Batch& NewBatch(Batch::Kind kind, GLuint texture, int clip, float scale);
+    Batch& BatchFor(Batch::Kind kind, GLuint texture, int clip, float scale, float x0, float y0, float x1,
+                    float y1);
     void AddGraphic(const Item& item, float scale);
     void AddCaret(const Item& item, float scale);
-    void DrawGraphics(const Run& run, int width, int height, FrameStats& stats);
-    void DrawMeshes(const Run& run, int width, int height, FrameStats& stats);
-    void Scissor(const Frame& frame, const Run& run, int width, int height);
+    void DrawGraphics(const Batch& batch, int width, int height, FrameStats& stats);
+    void DrawMeshes(const Batch& batch, int width, int height, FrameStats& stats);
+    void Scissor(const Batch& batch, int width, int height);
     const Frame* frame = nullptr;
 };
 
@@ -243,20 +268,21 @@ UiPass::Impl::~Impl() {
     GLuint buffers[] = {vbo, ebo, instanceVbo};
     f.DeleteBuffers(3, buffers);
     f.DeleteVertexArrays(1, &vao);
-    if (program)
-        f.DeleteProgram(program);
-    if (meshProgram)
-        f.DeleteProgram(meshProgram);
+    for (GLuint p : {imageProgram, textProgram, meshProgram})
+        if (p)
+            f.DeleteProgram(p);
 }
 
 bool UiPass::Impl::Init() {
-    program = Link(f, "UI", UiVertex, UiFragment);
+    imageProgram = Link(f, "UI image", ImageVertex, ImageFragment);
+    textProgram = Link(f, "UI text", TextVertex, TextFragment);
     meshProgram = Link(f, "UI mesh", shaders::MeshVertex, shaders::MeshFragment);
-    if (!program || !meshProgram)
+    if (!imageProgram || !textProgram || !meshProgram)
         return false;
-    uScreen = f.GetUniformLocation(program, "uScreen");
-    uImage = f.GetUniformLocation(program, "uImage");
-    uFont = f.GetUniformLocation(program, "uFont");
+    uImageScreen = f.GetUniformLocation(imageProgram, "uScreen");
+    uImageTexture = f.GetUniformLocation(imageProgram, "uTexture");
+    uTextScreen = f.GetUniformLocation(textProgram, "uScreen");
+    uTextTexture = f.GetUniformLocation(textProgram, "uTexture");
     uMeshViewProjection = f.GetUniformLocation(meshProgram, "uViewProjection");
 
     f.GenVertexArrays(1, &vao);
@@ -450,35 +476,32 @@ void UiPass::Impl::DropUnusedMeshes() {
     }
 }
 
-namespace {
-
-/// Starts a run of graphics, or goes on with the last one when the page, font and clip agree.
-UiPass::Impl::Run& GraphicRun(std::vector<UiPass::Impl::Run>& runs, int page, GLuint font, int clip,
-                              float scale, size_t firstIndex) {
-    if (!runs.empty()) {
-        UiPass::Impl::Run& last = runs.back();
-        const bool pageFits = page < 0 || last.page < 0 || last.page == page;
-        const bool fontFits = font == 0 || last.font == 0 || last.font == font;
-        if (last.kind == UiPass::Impl::Run::Kind::Graphics && pageFits && fontFits && last.clip == clip &&
-            (clip < 0 || last.scale == scale)) {
-            if (page >= 0)
-                last.page = page;
-            if (font != 0)
-                last.font = font;
-            return last;
-        }
-    }
-    UiPass::Impl::Run run;
-    run.page = page;
-    run.font = font;
-    run.clip = clip;
-    run.scale = scale;
-    run.first = firstIndex;
-    runs.push_back(run);
-    return runs.back();
+UiPass::Impl::Batch& UiPass::Impl::NewBatch(Batch::Kind kind, GLuint texture, int clip, float scale) {
+    if (batchCount == batches.size())
+        batches.emplace_back();
+    Batch& b = batches[batchCount++];
+    b.kind = kind;
+    b.texture = texture;
+    b.clip = clip;
+    b.scale = scale;
+    b.x0 = b.y0 = 1e30f;
+    b.x1 = b.y1 = -1e30f;
+    b.indices.clear();
+    b.first = b.count = 0;
+    return b;
 }
 
-}  // namespace
+UiPass::Impl::Batch& UiPass::Impl::BatchFor(Batch::Kind kind, GLuint texture, int clip, float scale, float x0,
+                                            float y0, float x1, float y1) {
+    for (size_t i = batchCount; i-- > openFrom;) {
+        Batch& b = batches[i];
+        if (b.kind == kind && b.texture == texture && b.clip == clip && b.scale == scale)
+            return b;
+        if (b.x0 < x1 && x0 < b.x1 && b.y0 < y1 && y0 < b.y1)
+            break;  // drawn after the candidates further back and overlapping: stay above it
+    }
+    return NewBatch(kind, texture, clip, scale);
+}
 
 void UiPass::Impl::AddGraphic(const Item& item, float scale) {
     const ui::Graphic& g = *item.graphic;
@@ -490,30 +513,37 @@ void UiPass::Impl::AddGraphic(const Item& item, float scale) {
     const float alpha = tint.a * item.alpha;
     if (alpha <= 0.001f)
         return;
-    int page = -1;
-    GLuint font = 0;
+    GLuint texture = 0;
     const Placed* placed = nullptr;
     ui::FontAsset* fontAsset = g.DrawnFont();
     if (fontAsset) {
-        font = FontTextureOf(*fontAsset);
+        texture = FontTextureOf(*fontAsset);
     } else if (const ui::Sprite* sprite = g.DrawnSprite()) {
         placed = Place(*sprite);
-        page = placed->page;
+        texture = pages[static_cast<size_t>(placed->page)].texture;
     } else {
-        page = 0;  // the white block
+        texture = pages[0].texture;  // the white block
     }
-    Run& run = GraphicRun(runs, page, font, item.clip, scale, indices.size());
     const auto base = static_cast<uint32_t>(vertices.size());
     const float outline = fontAsset && g.OutlineWidth() > 0
                               ? g.OutlineWidth() * fontAsset->BakedSize() * fontAsset->Spread()
                               : 0.0f;
     uint8_t outlineColor[4];
     PutBytes(outlineColor, g.OutlineColor());
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    // own space -> screen pixels; the canvas is seen straight on, so only x and y of the result matter
+    const glm::mat4& m = item.matrix;
+    const float ax = m[0][0] * scale, ay = m[0][1] * scale, bx = m[1][0] * scale, by = m[1][1] * scale;
+    const float cx = m[2][0] * scale, cy = m[2][1] * scale, tx = m[3][0] * scale, ty = m[3][1] * scale;
+    const float tr = tint.r, tg = tint.g, tb = tint.b;
     for (const ui::UIVertex& v : src) {
-        const glm::vec4 p = item.matrix * glm::vec4(v.position.x, v.position.y, v.position.z, 1.0f);
         Vertex out{};
-        out.x = p.x * scale;
-        out.y = p.y * scale;
+        out.x = ax * v.position.x + bx * v.position.y + cx * v.position.z + tx;
+        out.y = ay * v.position.x + by * v.position.y + cy * v.position.z + ty;
+        x0 = std::min(x0, out.x);
+        y0 = std::min(y0, out.y);
+        x1 = std::max(x1, out.x);
+        y1 = std::max(y1, out.y);
         if (fontAsset) {
             out.u = v.uv.x;
             out.v = v.uv.y;
@@ -525,28 +555,36 @@ void UiPass::Impl::AddGraphic(const Item& item, float scale) {
             out.u = whiteU;
             out.v = whiteV;
         }
-        PutBytes(out.color,
-                 Color(v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b, v.color.a * alpha));
+        PutBytes(out.color, Color(v.color.r * tr, v.color.g * tg, v.color.b * tb, v.color.a * alpha));
         std::memcpy(out.outline, outlineColor, 4);
         out.outlineWidth = outline;
         vertices.push_back(out);
     }
-    for (uint32_t i : srcIndices) indices.push_back(base + i);
-    run.count = indices.size() - run.first;
+    Batch& b = BatchFor(fontAsset ? Batch::Kind::Text : Batch::Kind::Images, texture, item.clip, scale, x0,
+                        y0, x1, y1);
+    for (uint32_t i : srcIndices) b.indices.push_back(base + i);
+    b.x0 = std::min(b.x0, x0);
+    b.y0 = std::min(b.y0, y0);
+    b.x1 = std::max(b.x1, x1);
+    b.y1 = std::max(b.y1, y1);
 }
 
 void UiPass::Impl::AddCaret(const Item& item, float scale) {
     if (item.alpha * item.color.a <= 0.001f)
         return;
-    Run& run = GraphicRun(runs, 0, 0, item.clip, scale, indices.size());
     const auto base = static_cast<uint32_t>(vertices.size());
     const ui::Rect& r = item.rect;
     const Vector2 corners[] = {{r.x, r.y}, {r.x, r.YMax()}, {r.XMax(), r.YMax()}, {r.XMax(), r.y}};
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (Vector2 c : corners) {
         const glm::vec4 p = item.matrix * glm::vec4(c.x, c.y, 0.0f, 1.0f);
         Vertex out{};
         out.x = p.x * scale;
         out.y = p.y * scale;
+        x0 = std::min(x0, out.x);
+        y0 = std::min(y0, out.y);
+        x1 = std::max(x1, out.x);
+        y1 = std::max(y1, out.y);
         out.u = whiteU;
         out.v = whiteV;
         Color col = item.color;
@@ -554,46 +592,47 @@ void UiPass::Impl::AddCaret(const Item& item, float scale) {
         PutBytes(out.color, col);
         vertices.push_back(out);
     }
-    indices.insert(indices.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
-    run.count = indices.size() - run.first;
+    Batch& b = BatchFor(Batch::Kind::Images, pages[0].texture, item.clip, scale, x0, y0, x1, y1);
+    b.indices.insert(b.indices.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
+    b.x0 = std::min(b.x0, x0);
+    b.y0 = std::min(b.y0, y0);
+    b.x1 = std::max(b.x1, x1);
+    b.y1 = std::max(b.y1, y1);
 }
 
-void UiPass::Impl::Scissor(const Frame& fr, const Run& run, int width, int height) {
-    if (run.clip < 0) {
+void UiPass::Impl::Scissor(const Batch& batch, int width, int height) {
+    if (batch.clip < 0) {
         f.Disable(GL_SCISSOR_TEST);
         return;
     }
-    const ui::detail::Clip& c = fr.clips[static_cast<size_t>(run.clip)];
-    const int x0 = std::clamp(static_cast<int>(std::floor(c.x0 * run.scale)), 0, width);
-    const int y0 = std::clamp(static_cast<int>(std::floor(c.y0 * run.scale)), 0, height);
-    const int x1 = std::clamp(static_cast<int>(std::ceil(c.x1 * run.scale)), 0, width);
-    const int y1 = std::clamp(static_cast<int>(std::ceil(c.y1 * run.scale)), 0, height);
+    const ui::detail::Clip& c = frame->clips[static_cast<size_t>(batch.clip)];
+    const int x0 = std::clamp(static_cast<int>(std::floor(c.x0 * batch.scale)), 0, width);
+    const int y0 = std::clamp(static_cast<int>(std::floor(c.y0 * batch.scale)), 0, height);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(c.x1 * batch.scale)), 0, width);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(c.y1 * batch.scale)), 0, height);
     f.Enable(GL_SCISSOR_TEST);
     f.Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
-void UiPass::Impl::DrawGraphics(const Run& run, int width, int height, FrameStats& stats) {
-    if (run.count == 0)
+void UiPass::Impl::DrawGraphics(const Batch& batch, int width, int height, FrameStats& stats) {
+    if (batch.count == 0)
         return;
-    Scissor(*frame, run, width, height);
-    f.UseProgram(program);
-    f.Uniform2f(uScreen, static_cast<float>(width), static_cast<float>(height));
-    f.Uniform1i(uImage, 0);
-    f.Uniform1i(uFont, 1);
+    Scissor(batch, width, height);
+    const bool text = batch.kind == Batch::Kind::Text;
+    f.UseProgram(text ? textProgram : imageProgram);
+    f.Uniform2f(text ? uTextScreen : uImageScreen, static_cast<float>(width), static_cast<float>(height));
+    f.Uniform1i(text ? uTextTexture : uImageTexture, 0);
     f.ActiveTexture(GL_TEXTURE0);
-    f.BindTexture(GL_TEXTURE_2D, pages[static_cast<size_t>(std::max(run.page, 0))].texture);
-    f.ActiveTexture(GL_TEXTURE1);
-    f.BindTexture(GL_TEXTURE_2D, run.font ? run.font : pages[0].texture);
-    f.ActiveTexture(GL_TEXTURE0);
+    f.BindTexture(GL_TEXTURE_2D, batch.texture);
     f.BindVertexArray(vao);
-    f.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(run.first * sizeof(uint32_t)));
+    f.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(batch.first * sizeof(uint32_t)));
     ++stats.drawCalls;
-    stats.triangles += static_cast<int>(run.count / 3);
+    stats.triangles += static_cast<int>(batch.count / 3);
 }
 
-void UiPass::Impl::DrawMeshes(const Run& run, int width, int height, FrameStats& stats) {
-    Scissor(*frame, run, width, height);
+void UiPass::Impl::DrawMeshes(const Batch& run, int width, int height, FrameStats& stats) {
+    Scissor(run, width, height);
     // canvas pixels with a depth range far beyond any model: x and y to the screen, z to depth
     constexpr float DepthRange = 50000.0f;
     glm::mat4 projection(1.0f);
@@ -697,9 +736,11 @@ void UiPass::Draw(const Frame& frame, int width, int height, FrameStats& stats) 
     p.frame = &frame;
     p.vertices.clear();
     p.indices.clear();
-    p.runs.clear();
     p.meshItems.clear();
-    for (const ui::detail::CanvasEntry& canvas : frame.canvases)
+    p.batchCount = 0;
+    p.openFrom = 0;
+    for (const ui::detail::CanvasEntry& canvas : frame.canvases) {
+        p.openFrom = p.batchCount;  // a canvas drawn later stays above every earlier one
         for (size_t i = canvas.firstItem; i < canvas.firstItem + canvas.itemCount; ++i) {
             const Item& item = frame.items[i];
             switch (item.kind) {
@@ -710,25 +751,31 @@ void UiPass::Draw(const Frame& frame, int width, int height, FrameStats& stats) 
                     p.AddCaret(item, canvas.scale);
                     break;
                 case Item::Kind::Mesh: {
-                    Impl::Run* last = p.runs.empty() ? nullptr : &p.runs.back();
-                    if (!last || last->kind != Impl::Run::Kind::Meshes || last->clip != item.clip ||
+                    Impl::Batch* last = p.batchCount > 0 ? &p.batches[p.batchCount - 1] : nullptr;
+                    if (!last || last->kind != Impl::Batch::Kind::Meshes || last->clip != item.clip ||
                         last->scale != canvas.scale) {
-                        Impl::Run run;
-                        run.kind = Impl::Run::Kind::Meshes;
-                        run.clip = item.clip;
-                        run.scale = canvas.scale;
-                        run.first = p.meshItems.size();
-                        p.runs.push_back(run);
-                        last = &p.runs.back();
+                        last = &p.NewBatch(Impl::Batch::Kind::Meshes, 0, item.clip, canvas.scale);
+                        last->first = p.meshItems.size();
                     }
                     p.meshItems.push_back(&item);
                     ++last->count;
+                    p.openFrom = p.batchCount;  // graphics after a mesh are drawn after it
                     break;
                 }
             }
         }
-    if (p.runs.empty())
+    }
+    if (p.batchCount == 0)
         return;
+    // one index buffer: every graphics batch's triangles, batch after batch
+    for (size_t i = 0; i < p.batchCount; ++i) {
+        Impl::Batch& b = p.batches[i];
+        if (b.kind == Impl::Batch::Kind::Meshes)
+            continue;
+        b.first = p.indices.size();
+        b.count = b.indices.size();
+        p.indices.insert(p.indices.end(), b.indices.begin(), b.indices.end());
+    }
 
     const gl::Functions& f = p.f;
     f.Viewport(0, 0, width, height);
@@ -746,9 +793,10 @@ void UiPass::Draw(const Frame& frame, int width, int height, FrameStats& stats) 
     f.Enable(GL_BLEND);
     f.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     bool depthCleared = false;
-    for (const Impl::Run& run : p.runs) {
-        if (run.kind == Impl::Run::Kind::Graphics) {
-            p.DrawGraphics(run, width, height, stats);
+    for (size_t i = 0; i < p.batchCount; ++i) {
+        const Impl::Batch& b = p.batches[i];
+        if (b.kind != Impl::Batch::Kind::Meshes) {
+            p.DrawGraphics(b, width, height, stats);
             continue;
         }
         if (!depthCleared) {
@@ -758,7 +806,7 @@ void UiPass::Draw(const Frame& frame, int width, int height, FrameStats& stats) 
             f.Clear(GL_DEPTH_BUFFER_BIT);
             depthCleared = true;
         }
-        p.DrawMeshes(run, width, height, stats);
+        p.DrawMeshes(b, width, height, stats);
     }
     f.Disable(GL_SCISSOR_TEST);
     f.BindVertexArray(0);

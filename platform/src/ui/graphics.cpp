@@ -91,6 +91,11 @@ std::shared_ptr<Sprite> Sprite::FromPixels(int width, int height, std::vector<un
 bool Sprite::LoadPicture(const std::filesystem::path& file, std::string& error) {
     int w = 0, h = 0;
     std::vector<unsigned char> rgba;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "there is no such file";
+        return false;
+    }
     if (!png::Decode(file.string(), w, h, rgba, error))
         return false;
     if (w > 8192 || h > 8192) {

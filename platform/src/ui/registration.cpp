@@ -137,7 +137,7 @@ HOLDRACE_COMPONENT(MeshModifier, "MeshModifier") {}
 HOLDRACE_COMPONENT(Image, "Image") {
     r.Base<Graphic>();
     r.Field("sprite", &Image::sprite);
-    r.Field("type", &Image::type);
+    r.Field("imageType", &Image::type);  // "type" names the component in a template
     r.Field("fillMethod", &Image::fillMethod);
     r.Field("fillOrigin", &Image::fillOrigin);
     r.Field("fillAmount", &Image::fillAmount);

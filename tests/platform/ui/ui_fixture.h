@@ -11,8 +11,8 @@
 
 namespace platform::ui::testing {
 
-class UiTest : public ::testing::Test {
-protected:
+/// The scene, its input and its UISystem, with builders. Usable on its own or as a test fixture.
+struct UiWorld {
     /// A root object with a Canvas.
     SceneObject& MakeCanvas(const std::string& name = "Canvas", int sortingOrder = 0) {
         SceneObject& o = scene.CreateObject(name);
@@ -63,5 +63,7 @@ protected:
     Input input;
     UISystem ui{scene, &input};
 };
+
+class UiTest : public ::testing::Test, public UiWorld {};
 
 }  // namespace platform::ui::testing
