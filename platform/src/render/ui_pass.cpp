@@ -226,9 +226,13 @@ struct UiPass::Impl {
         GLuint texture = 0;  // the sprite page or the font atlas
         int clip = -1;
         float scale = 1;                       // of the batch's canvas, for the clip
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels covered, for the overlap test
-        std::vector<uint32_t> indices;         // graphics: kept between frames
-        size_t first = 0, count = 0;           // index range (graphics) or mesh items (meshes)
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels covered by all of it, a quick first test
+        struct Box {
+            float x0, y0, x1, y1;
+        };
+        std::vector<Box> boxes;         // pixels covered by each of its graphics
+        std::vector<uint32_t> indices;  // graphics: kept between frames
+        size_t first = 0, count = 0;    // index range (graphics) or mesh items (meshes)
     };
     // Kept from frame to frame: a steady canvas draws without allocating.
     std::vector<Batch> batches;
@@ -249,6 +253,8 @@ struct UiPass::Impl {
     Batch& NewBatch(Batch::Kind kind, GLuint texture, int clip, float scale);
     Batch& BatchFor(Batch::Kind kind, GLuint texture, int clip, float scale, float x0, float y0, float x1,
                     float y1);
+    /// Records that `b` now also covers the box (pixels).
+    static void Cover(Batch& b, float x0, float y0, float x1, float y1);
     void AddGraphic(const Item& item, float scale);
     void AddCaret(const Item& item, float scale);
     void DrawGraphics(const Batch& batch, int width, int height, FrameStats& stats);
@@ -487,6 +493,7 @@ UiPass::Impl::Batch& UiPass::Impl::NewBatch(Batch::Kind kind, GLuint texture, in
     b.x0 = b.y0 = 1e30f;
     b.x1 = b.y1 = -1e30f;
     b.indices.clear();
+    b.boxes.clear();
     b.first = b.count = 0;
     return b;
 }
@@ -498,9 +505,19 @@ UiPass::Impl::Batch& UiPass::Impl::BatchFor(Batch::Kind kind, GLuint texture, in
         if (b.kind == kind && b.texture == texture && b.clip == clip && b.scale == scale)
             return b;
         if (b.x0 < x1 && x0 < b.x1 && b.y0 < y1 && y0 < b.y1)
-            break;  // drawn after the candidates further back and overlapping: stay above it
+            for (const Batch::Box& o : b.boxes)
+                if (o.x0 < x1 && x0 < o.x1 && o.y0 < y1 && y0 < o.y1)
+                    return NewBatch(kind, texture, clip, scale);  // it is drawn over this one: stay above it
     }
     return NewBatch(kind, texture, clip, scale);
+}
+
+void UiPass::Impl::Cover(Batch& b, float x0, float y0, float x1, float y1) {
+    b.x0 = std::min(b.x0, x0);
+    b.y0 = std::min(b.y0, y0);
+    b.x1 = std::max(b.x1, x1);
+    b.y1 = std::max(b.y1, y1);
+    b.boxes.push_back({x0, y0, x1, y1});
 }
 
 void UiPass::Impl::AddGraphic(const Item& item, float scale) {
@@ -563,10 +580,7 @@ void UiPass::Impl::AddGraphic(const Item& item, float scale) {
     Batch& b = BatchFor(fontAsset ? Batch::Kind::Text : Batch::Kind::Images, texture, item.clip, scale, x0,
                         y0, x1, y1);
     for (uint32_t i : srcIndices) b.indices.push_back(base + i);
-    b.x0 = std::min(b.x0, x0);
-    b.y0 = std::min(b.y0, y0);
-    b.x1 = std::max(b.x1, x1);
-    b.y1 = std::max(b.y1, y1);
+    Cover(b, x0, y0, x1, y1);
 }
 
 void UiPass::Impl::AddCaret(const Item& item, float scale) {
@@ -594,10 +608,7 @@ void UiPass::Impl::AddCaret(const Item& item, float scale) {
     }
     Batch& b = BatchFor(Batch::Kind::Images, pages[0].texture, item.clip, scale, x0, y0, x1, y1);
     b.indices.insert(b.indices.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
-    b.x0 = std::min(b.x0, x0);
-    b.y0 = std::min(b.y0, y0);
-    b.x1 = std::max(b.x1, x1);
-    b.y1 = std::max(b.y1, y1);
+    Cover(b, x0, y0, x1, y1);
 }
 
 void UiPass::Impl::Scissor(const Batch& batch, int width, int height) {

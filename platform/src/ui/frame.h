@@ -28,7 +28,7 @@ struct Item {
     Graphic* graphic = nullptr;
     const MeshRenderer* mesh = nullptr;
     SceneObject* object = nullptr;
-    std::weak_ptr<const void> life;  // the object's, so hit tests after a flush never reach a freed one
+    std::weak_ptr<const void> life;  // the component's, so hit tests after a flush never reach a freed one
     glm::mat4 matrix{1.0f};          // own space (graphic) or mesh space -> canvas units
     Rect rect;                       // graphic: its rectangle in own space; caret: the caret box
     float alpha = 1;                 // canvas groups multiplied

@@ -293,7 +293,7 @@ struct Walker {
                 item.kind = Item::Kind::Graphic;
                 item.graphic = g;
                 item.object = &o;
-                item.life = o.GetLifetime().Weak();
+                item.life = g->GetLifetime().Weak();
                 item.matrix = s.m;
                 item.rect = s.rect;
                 item.alpha = s.alpha;
@@ -309,7 +309,7 @@ struct Walker {
             item.kind = Item::Kind::Mesh;
             item.mesh = mesh;
             item.object = &o;
-            item.life = o.GetLifetime().Weak();
+            item.life = mesh->GetLifetime().Weak();
             item.matrix =
                 s.m *
                 glm::translate(glm::mat4(1.0f), glm::vec3(mesh->center.x, mesh->center.y, mesh->center.z)) *

@@ -136,6 +136,18 @@ TEST(HitTests, FindTheTopMostGraphicThroughGroupsMasksInactiveObjectsAndCanvasOr
     }
 }
 
+TEST(HitTests, WhatWasDestroyedSinceTheLayoutIsNeverHit) {
+    Screen s;
+    s.Build();
+    s.Layout(1080, 1920);
+    s.scene.Destroy(*s.button->GetComponent<Image>());  // the graphic alone; its object stays
+    s.scene.FlushDestroyed();
+    EXPECT_EQ(s.HitAt({540, 960}), "Back");
+    s.scene.Destroy(*s.back);
+    s.scene.FlushDestroyed();
+    EXPECT_EQ(s.HitAt({540, 960}), "nothing");
+}
+
 TEST(HitTests, ATurnedElementIsHitWhereItIsDrawn) {
     Screen s;
     SceneObject& canvas = s.MakeCanvas();

@@ -113,7 +113,7 @@ TEST_F(UiRender, TheShowcaseDrawsEveryKindOfGraphicAndTheTurnedCar) {
     EXPECT_TRUE(capture.Texts(LogLevel::Error).empty()) << capture.Texts(LogLevel::Error).front();
 }
 
-TEST_F(UiRender, AHudOfSixtyGraphicsIsOneDrawCall) {
+TEST_F(UiRender, AHudOfSixtyGraphicsIsTwoDrawCalls) {
     ResourceStore store(HOLDRACE_TEST_ASSETS);
     SceneObject& canvas = scene.CreateObject("Hud");
     canvas.AddComponent<RectTransform>();
@@ -144,7 +144,21 @@ TEST_F(UiRender, AHudOfSixtyGraphicsIsOneDrawCall) {
     renderer_->Render(scene);
     const int with = renderer_->LastFrame().drawCalls;
     renderer_->Present();
-    EXPECT_EQ(with - without, 1) << "one sprite page and one font: one run";
+    EXPECT_EQ(with - without, 2) << "one sprite page and one font: the images in one call, the texts in another";
+
+    // a text under an image that covers it keeps them in order: the text's call cannot move the image
+    SceneObject& cover = scene.CreateObject("Cover", &canvas.GetTransform());
+    auto& rt = cover.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0.08f + 2.0f / 6.0f, 0.05f};  // over E2, a text
+    rt.sizeDelta = {150, 150};
+    cover.AddComponent<ui::Image>();
+    SceneObject& label = scene.CreateObject("Label", &cover.GetTransform());
+    label.AddComponent<RectTransform>().Fill();
+    label.AddComponent<Text>().text = "on top";
+    ui.Layout(window_->Width(), window_->Height());
+    renderer_->Render(scene);
+    renderer_->Present();
+    EXPECT_EQ(renderer_->LastFrame().drawCalls - without, 4) << "images, texts, the cover, its label";
 }
 
 }  // namespace
