@@ -144,7 +144,8 @@ TEST_F(UiRender, AHudOfSixtyGraphicsIsTwoDrawCalls) {
     renderer_->Render(scene);
     const int with = renderer_->LastFrame().drawCalls;
     renderer_->Present();
-    EXPECT_EQ(with - without, 2) << "one sprite page and one font: the images in one call, the texts in another";
+    EXPECT_EQ(with - without, 2)
+        << "one sprite page and one font: the images in one call, the texts in another";
 
     // a text under an image that covers it keeps them in order: the text's call cannot move the image
     SceneObject& cover = scene.CreateObject("Cover", &canvas.GetTransform());
