@@ -6,6 +6,7 @@
 #include "Managers/GameManager.h"
 #include "platform/engine.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 
 namespace holdrace {
 
@@ -25,11 +26,16 @@ Managers::GameManager* Game() {
 TapToStart::TapToStart(platform::Engine& engine) : engine_(engine) {
     if (platform::Renderer* renderer = engine_.GetRenderer())
         overlay_ = renderer->AddOverlay([this](platform::Overlay2D& overlay) { Draw(overlay); });
+    area_ = &engine_.GetScene().CreateObject("TapArea");
+    area_->AddComponent<platform::ui::RectLayout>();
+    area_->AddComponent<platform::ui::Canvas>().sortingOrder = -1000;
+    area_->AddComponent<platform::ui::HoldArea>();
 }
 
 TapToStart::~TapToStart() {
     if (platform::Renderer* renderer = engine_.GetRenderer(); renderer && overlay_)
         renderer->RemoveOverlay(overlay_);
+    engine_.GetScene().Destroy(*area_);
 }
 
 void TapToStart::OnInput() {

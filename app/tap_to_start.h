@@ -2,7 +2,8 @@
 // driver, tapping (the same press that drives) starts the race from the start screen, continues after
 // a win and races again after a loss, as the start and continue buttons do. The press that starts a
 // race is already the first press of it: keep holding and the car drives. A caption says what a tap
-// does.
+// does. Presses drive only through a UI hold area, so this puts one over the whole screen, below every
+// other canvas.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 namespace platform {
 class Engine;
 class Overlay2D;
+class SceneObject;
 }  // namespace platform
 namespace GameEngine::Gameplay {
 enum class State;
@@ -37,7 +39,8 @@ private:
     void Draw(platform::Overlay2D& overlay) const;
 
     platform::Engine& engine_;
-    int overlay_ = 0;  // the renderer's overlay id; 0 for none
+    platform::SceneObject* area_ = nullptr;  // the full-screen hold area under every other canvas
+    int overlay_ = 0;                        // the renderer's overlay id; 0 for none
     bool pressed_ = false;
     bool known_ = false;
     GameEngine::Gameplay::State state_{};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
+#include "platform/ui.h"
 #include "tap_to_start.h"
 
 namespace {
@@ -78,6 +79,18 @@ TEST_F(Taps, AfterARaceATapContinuesButAFingerStillDownFromTheRaceDoesNot) {
         Frames(1);
         EXPECT_EQ(Game().gameState.Get(), State::Start);
     }
+}
+
+TEST_F(Taps, AFingerAnywhereOnTheScreenHoldsTheWholeScreensHoldArea) {
+    platform::ui::UISystem& ui = engine->UI();
+    Seconds(holdrace::TapToStart::ButtonDelaySeconds);
+    ui.InjectPointer({platform::ui::PointerInput::Kind::Down, 1, 100, 700});
+    Frames(2);
+    EXPECT_EQ(Game().gameState.Get(), State::Start) << "the press started the race";
+    EXPECT_TRUE(Driving()) << "and, held, drives";
+    ui.InjectPointer({platform::ui::PointerInput::Kind::Up, 1, 100, 700});
+    Frames(1);
+    EXPECT_FALSE(Driving());
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ class PhysicsWorld;
 class TweenManager;
 class Renderer;
 class Window;
+namespace ui {
+class UISystem;
+}
 
 /// Frame and game time. Read on the main thread.
 class Time {
@@ -111,6 +114,9 @@ public:
     KeyValueStore& Prefs();
     PhysicsWorld& Physics();
     TweenManager& Tweens();
+    /// The scene's UI canvases: laid out every frame (headless too, at the window size of the settings),
+    /// fed by the window's pointers, keys and text, and drawn by the renderer.
+    ui::UISystem& UI();
     /// nullptr in headless runs.
     Renderer* GetRenderer();
     Window* GetWindow();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -70,5 +71,19 @@ private:
     T* ptr_ = nullptr;
     std::weak_ptr<const void> life_;
 };
+
+/// `action` wrapped so that it runs only while `owner` (a SceneObject or Component, anything with
+/// GetLifetime()) is alive: for delayed calls, queued actions and callbacks that name an object that may
+/// be destroyed before they come due. Once the owner is gone the wrapper does nothing, quietly.
+template <class Owner, class F>
+requires requires(const Owner& o) {
+    o.GetLifetime();
+}
+auto WhileAlive(const Owner& owner, F action) {
+    return [life = owner.GetLifetime().Weak(), action = std::move(action)](auto&&... args) mutable {
+        if (!life.expired())
+            action(std::forward<decltype(args)>(args)...);
+    };
+}
 
 }  // namespace platform

@@ -11,6 +11,9 @@
 //         types.RegisterRecord<ShopElementData>("ShopElementData").Field("id", &ShopElementData::id);
 //         types.RegisterEnum<UltimateAbilityState>("UltimateAbilityState")
 //             .Value("Filling", UltimateAbilityState::Filling);
+//         types.RegisterComponent<UIElement>("UIElement")
+//             .Operation("Show", &UIElement::Show)  // templates may call it from an event
+//             .Operation("Hide", &UIElement::Hide);
 //     }
 //
 // Components derive from Component and are default-constructible (abstract ones may register fields
@@ -18,13 +21,19 @@
 // types: nested values of a field, or data assets loaded from their own resource file.
 //
 // Field member types: bool, integers, float, double, std::string, enums (integer or declared name),
-// Vector3 [x,y,z], Quaternion (Euler degrees [x,y,z]), Color ([r,g,b(,a)] in 0…1 or "#RRGGBB(AA)"),
-// std::vector of any of these, registered records (a JSON object of their fields), references to
+// Vector3 [x,y,z], Vector2 [x,y], Quaternion (Euler degrees [x,y,z]), Color ([r,g,b(,a)] in 0…1 or
+// "#RRGGBB(AA)"), std::vector of any of these, registered records (a JSON object of their fields),
+// BoundEvent<A> (calls of registered operations, see below), references to
 // objects of the same template ({"ref": "Spawns/Player"}) as SceneObject*, Transform*,
 // Handle<SceneObject>, or T* / Handle<T> for a component type T ({"ref": path, "component": "Name"}
 // picks a component by registered type; otherwise the first component that is a T), and references to
 // other resources ({"asset": "Prefabs/Cars/Car2"}) as TemplateRef or std::shared_ptr<T> for a
 // registered record type T.
+//
+// Operations are member functions of component types that templates may call by name from an event (a
+// BoundEvent field). An operation takes nothing, a std::string (by value or const reference), a float or
+// a bool, and returns nothing. One registered on a type serves every type derived from it, so "Hide"
+// registered on UIElement is bound on any window.
 //
 // A registry is filled once, on the main thread, before anything loads through it, and only read
 // afterwards. The engine's settings hand it to the engine, which shares it with its resource store and
@@ -44,6 +53,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bound_event.h"
 #include "platform/scene.h"
 
 namespace platform {
@@ -167,7 +177,7 @@ private:
 template <class T>
 class TypeRegistrar {
 public:
-    explicit TypeRegistrar(RecordType& type) : type_(type) {}
+    TypeRegistrar(RecordType& type, TypeRegistry& registry) : type_(type), registry_(registry) {}
 
     /// Declares the template field `name` for `member` (declared on T or on one of its bases).
     template <class M, class C>
@@ -194,8 +204,41 @@ public:
         return *this;
     }
 
+    /// Declares the operation `name`, which templates may call from an event, for `fn` (declared on T
+    /// or one of its bases). An operation name registered twice on one type is a registration mistake.
+    template <class C>
+    requires std::is_base_of_v<C, T> TypeRegistrar& Operation(std::string name, void (C::*fn)()) {
+        return AddOperation(std::move(name), ArgumentKind::None,
+                            [fn](T& t, const CallArgument&) { (t.*fn)(); });
+    }
+    template <class C>
+    requires std::is_base_of_v<C, T> TypeRegistrar& Operation(std::string name, void (C::*fn)(std::string)) {
+        return AddOperation(std::move(name), ArgumentKind::Text,
+                            [fn](T& t, const CallArgument& a) { (t.*fn)(a.text); });
+    }
+    template <class C>
+    requires std::is_base_of_v<C, T> TypeRegistrar& Operation(std::string name,
+                                                              void (C::*fn)(const std::string&)) {
+        return AddOperation(std::move(name), ArgumentKind::Text,
+                            [fn](T& t, const CallArgument& a) { (t.*fn)(a.text); });
+    }
+    template <class C>
+    requires std::is_base_of_v<C, T> TypeRegistrar& Operation(std::string name, void (C::*fn)(float)) {
+        return AddOperation(std::move(name), ArgumentKind::Number,
+                            [fn](T& t, const CallArgument& a) { (t.*fn)(a.number); });
+    }
+    template <class C>
+    requires std::is_base_of_v<C, T> TypeRegistrar& Operation(std::string name, void (C::*fn)(bool)) {
+        return AddOperation(std::move(name), ArgumentKind::Flag,
+                            [fn](T& t, const CallArgument& a) { (t.*fn)(a.flag); });
+    }
+
 private:
+    template <class F>
+    TypeRegistrar& AddOperation(std::string name, ArgumentKind kind, F call);
+
     RecordType& type_;
+    TypeRegistry& registry_;
 };
 
 /// Declares the template names of an enum's values; RegisterEnum returns one.
@@ -259,24 +302,36 @@ public:
     /// Declared names of an enum type; empty when it has none.
     const std::vector<std::pair<std::string, long long>>& EnumNames(std::type_index type) const;
 
-    /// Registration mistakes (a template name or C++ type registered twice; the first registration
-    /// stays), in the order they were made. Every resource store logs them when it is created.
+    /// The operation `name` of components of `type`: the one registered on `type` itself, else the
+    /// first registered (in registration order) on a type it derives from. nullptr when there is none.
+    const platform::Operation* FindOperation(const RecordType& type, std::string_view name) const;
+    /// Names of every operation components of `type` have, sorted, for messages.
+    std::vector<std::string> OperationNames(const RecordType& type) const;
+
+    /// Registration mistakes (a template name or C++ type registered twice, an operation name registered
+    /// twice on one type; the first registration stays), in the order they were made. Every resource
+    /// store logs them when it is created.
     const std::vector<std::string>& Problems() const;
 
 private:
+    template <class T>
+    friend class TypeRegistrar;
+
     template <class T>
     TypeRegistrar<T> AddType(std::string name);
     /// The type as kept: in the tables, or set aside when it repeats a registration.
     RecordType& Add(std::unique_ptr<RecordType> type);
     /// The value list to fill, likewise.
     std::vector<std::pair<std::string, long long>>& AddEnum(std::type_index type, std::string name);
+    /// Keeps `operation`, or reports it when its owner already has one of that name.
+    void AddOperation(std::unique_ptr<platform::Operation> operation);
 
     struct Tables;
     std::unique_ptr<Tables> tables_;
 };
 
 /// Registers every type of the platform layer: colliders, bodies, the vehicle, renderers, cameras,
-/// particles, text labels, tweens and their enums and records.
+/// particles, text labels, tweens, the UI canvas and their enums, records and operations.
 void RegisterTypes(TypeRegistry& types);
 
 namespace detail {
@@ -312,7 +367,21 @@ template <class T>
 TypeRegistrar<T> TypeRegistry::AddType(std::string name) {
     static_assert(std::is_abstract_v<T> || std::is_default_constructible_v<T>,
                   "registered types must be default-constructible");
-    return TypeRegistrar<T>(Add(detail::RecordTypeAccess::Make<T>(std::move(name))));
+    return TypeRegistrar<T>(Add(detail::RecordTypeAccess::Make<T>(std::move(name))), *this);
+}
+
+template <class T>
+template <class F>
+TypeRegistrar<T>& TypeRegistrar<T>::AddOperation(std::string name, ArgumentKind kind, F call) {
+    static_assert(std::is_base_of_v<Component, T>, "operations belong to component types");
+    registry_.AddOperation(std::make_unique<platform::Operation>(
+        std::move(name), kind, std::type_index(typeid(T)),
+        [](const RecordType& type) { return type.DerivesFrom<T>(); },
+        [call](Component& c, const CallArgument& a) {
+            if (T* t = dynamic_cast<T*>(&c))
+                call(*t, a);
+        }));
+    return *this;
 }
 
 }  // namespace platform

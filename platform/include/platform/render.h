@@ -20,6 +20,9 @@ namespace platform {
 
 class Window;
 class Font;
+namespace ui {
+class UISystem;
+}
 
 // --- materials -----------------------------------------------------------------------------------
 
@@ -284,6 +287,11 @@ public:
     /// `order` first (equal orders in the order added). It may not add or remove overlays.
     OverlayId AddOverlay(std::function<void(Overlay2D&)> draw, int order = 0);
     void RemoveOverlay(OverlayId id);
+
+    /// The canvases to draw after the 3D scene (and before the overlays), as `canvas` laid them out last;
+    /// meshes it places under UI elements are drawn there and not by the cameras. nullptr draws none.
+    /// The UISystem must outlive the renderer or be unset first.
+    void SetCanvas(const ui::UISystem* canvas);
 
     /// Figures of the last Render and Present.
     const FrameStats& LastFrame() const;

@@ -39,12 +39,11 @@ struct KeyEvent {
 };
 
 /// Device axes the window feeds (values in -1…1). Sources are named after the device so that one
-/// device letting go never cancels another that is still held.
+/// device letting go never cancels another that is still held. Mouse and finger presses feed no axis:
+/// they go to the UI canvas, whose hold area feeds "Jump" (source "hold").
 namespace axes {
 inline constexpr const char* Jump = "Jump";
 inline constexpr const char* Horizontal = "Horizontal";
-inline constexpr const char* SourceMouse = "mouse";
-inline constexpr const char* SourceTouch = "touch";
 inline constexpr const char* SourceKeyboard = "keyboard";
 inline constexpr const char* SourceGamepad = "gamepad";
 }  // namespace axes
@@ -69,8 +68,9 @@ public:
     /// The context's version string, for the log.
     const std::string& GlVersion() const;
 
-    /// Reads every pending device and window event: feeds the "Jump" and "Horizontal" axes of
-    /// `input`, toggles the frame overlay on F3, and calls the callbacks below from inside this call.
+    /// Reads every pending device and window event: feeds the "Jump" axis of `input` from the space bar
+    /// and the pad's south button (not while text input is on) and "Horizontal" from the arrows, A/D and
+    /// the pad, toggles the frame overlay on F3, and calls the callbacks below from inside this call.
     void PollEvents(Input& input);
 
     /// Called with true when the window loses focus or is minimised and with false when it is back;
@@ -84,6 +84,8 @@ public:
     void SetKeyCallback(std::function<void(const KeyEvent&)> callback);
     /// Text typed while text input is on (UTF-8).
     void SetTextCallback(std::function<void(const std::string& text)> callback);
+    /// Switches text input (and a phone's on-screen keyboard) on while a text field has the focus;
+    /// meanwhile the space bar and the pad's south button do not feed "Jump".
     void SetTextInput(bool on);
 
     /// The frame-time overlay toggled by F3.

@@ -16,6 +16,7 @@
 #include "platform/tasks.h"
 #include "platform/timers.h"
 #include "platform/tween.h"
+#include "platform/ui/canvas.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -33,6 +34,7 @@ struct Engine::Services {
     std::unique_ptr<TaskScheduler> tasks;
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<TweenManager> tweens;
+    std::unique_ptr<ui::UISystem> ui;    // over the scene; made right after it
     std::unique_ptr<Window> window;      // windowed runs only; created first, destroyed last but one
     std::unique_ptr<Renderer> renderer;  // lives inside the window's context
 };
@@ -49,6 +51,9 @@ PhysicsWorld& Engine::Physics() {
 }
 TweenManager& Engine::Tweens() {
     return *services_->tweens;
+}
+ui::UISystem& Engine::UI() {
+    return *services_->ui;
 }
 
 ResourceStore& Engine::Resources() {
@@ -115,6 +120,22 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
     lastClockNs_ = sv.clock->NowNs();
     scene_ = std::make_unique<Scene>(this);
     sv.physics->Attach(*scene_);
+    sv.ui = std::make_unique<ui::UISystem>(*scene_, &input_);
+    if (sv.window) {
+        ui::UISystem& canvas = *sv.ui;
+        Window& window = *sv.window;
+        window.SetPointerCallback([&canvas](const PointerEvent& p) {
+            using Kind = ui::PointerInput::Kind;
+            const Kind kind = p.kind == PointerEvent::Kind::Down ? Kind::Down
+                              : p.kind == PointerEvent::Kind::Up ? Kind::Up
+                                                                 : Kind::Move;
+            canvas.InjectPointer({kind, p.id, p.x, p.y});
+        });
+        window.SetKeyCallback([&canvas](const KeyEvent& k) { canvas.InjectKey(k.key, k.down); });
+        window.SetTextCallback([&canvas](const std::string& text) { canvas.InjectText(text); });
+        canvas.SetTextInputHandler([&window](bool on) { window.SetTextInput(on); });
+        sv.renderer->SetCanvas(&canvas);
+    }
 }
 
 Engine::~Engine() {
@@ -138,11 +159,14 @@ void Engine::SetPaused(bool paused) {
     if (paused_ == paused)
         return;
     paused_ = paused;
+    if (paused)
+        services_->ui->CancelPointers();  // nothing stays pressed while the game is away
     scene_->DispatchPause(paused);
 }
 
 // One frame, in this order:
-//   1. input: window events, then input observers (drivers that press and release);
+//   1. input: window events (pointers, keys and text go to the UI canvas), then input observers
+//      (drivers that press and release), then the axes that UI hold areas feed;
 //   2. time: the clock advances (the virtual clock runs every timer tick that became due on its worker
 //      thread before returning); the frame delta is scaled and clamped;
 //   3. fixed physics steps of 0.02 s from the accumulator, at most maxPhysicsStepsPerFrame (the rest of a
@@ -152,7 +176,7 @@ void Engine::SetPaused(bool paused) {
 //   5. OnFrame of every behaviour;
 //   6. frame routines and tasks, then tweens;
 //   7. frame observers (autoplay, reports);
-//   8. cameras, UI layout and the render;
+//   8. cameras, UI layout (also headless, at the settings' window size) and the render;
 //   9. end-of-frame destruction.
 void Engine::RunFrame() {
     Services& sv = *services_;
@@ -166,6 +190,7 @@ void Engine::RunFrame() {
         return;
     }
     for (auto& observer : inputObservers_) observer();
+    sv.ui->FeedAxes();  // hold areas destroyed or switched off since the last press let go here
 
     // Frame length in whole nanoseconds, so that game time adds up exactly (five 0.02 s frames are
     // 0.1 s, not a float's 0.0999999978).
@@ -222,6 +247,8 @@ void Engine::RunFrame() {
     sv.tweens->Update(delta);
     for (auto& observer : frameObservers_) observer();
     UpdatePresentation(*scene_, delta);
+    sv.ui->Layout(sv.window ? sv.window->Width() : settings_.windowWidth,
+                  sv.window ? sv.window->Height() : settings_.windowHeight);
     if (sv.renderer) {
         sv.renderer->Render(*scene_);
         if (!screenshotPath_.empty()) {

@@ -31,15 +31,26 @@ bool Write(const std::string& path, int width, int height, int channels, const u
     return true;
 }
 
-bool Read(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba) {
+bool Decode(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba,
+            std::string& error) {
     int channels = 0;
     unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
     if (!data) {
-        log::Error("[png::Read] cannot read the picture {0}: {1}", path, stbi_failure_reason());
+        const char* why = stbi_failure_reason();
+        error = why ? why : "unreadable";
         return false;
     }
     rgba.assign(data, data + static_cast<size_t>(width) * height * 4);
     stbi_image_free(data);
+    return true;
+}
+
+bool Read(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba) {
+    std::string error;
+    if (!Decode(path, width, height, rgba, error)) {
+        log::Error("[png::Read] cannot read the picture {0}: {1}", path, error);
+        return false;
+    }
     return true;
 }
 

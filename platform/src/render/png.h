@@ -11,5 +11,8 @@ namespace platform::png {
 bool Write(const std::string& path, int width, int height, int channels, const unsigned char* pixels);
 /// Reads a PNG or JPEG as RGBA bytes, rows top first. False (and logged) when it cannot be read.
 bool Read(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba);
+/// The same without logging: false with the reason in `error`, for callers that report it themselves.
+bool Decode(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba,
+            std::string& error);
 
 }  // namespace platform::png

@@ -8,9 +8,11 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/ui/canvas.h"
 #include "render/png.h"
 #include "render/renderer_internal.h"
 #include "render/shaders.h"
+#include "render/ui_pass.h"
 
 namespace platform {
 
@@ -234,6 +236,9 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererSetting
         log::Error("[Renderer::Create] the renderer could not be set up; nothing will be drawn");
         return nullptr;
     }
+    impl->uiPass = UiPass::Create(device->f);
+    if (!impl->uiPass)
+        log::Error("[Renderer::Create] the UI pass could not be set up; canvases will not be drawn");
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -276,6 +281,8 @@ void Renderer::Render(Scene& scene) {
             MakeView({}, Quaternion::Identity(), 60, 0.3f, 1000, r.window->Width(), r.window->Height());
         r.RenderView(scene, view, nullptr);
     }
+    if (r.canvas && r.uiPass)
+        r.uiPass->Draw(r.canvas->LastFrame(), r.window->Width(), r.window->Height(), r.stats);
     r.DrawOverlays();
     GLenum error = f.GetError();
     if (error != GL_NO_ERROR) {
@@ -321,6 +328,10 @@ Renderer::OverlayId Renderer::AddOverlay(std::function<void(Overlay2D&)> draw, i
 
 void Renderer::RemoveOverlay(OverlayId id) {
     std::erase_if(impl_->overlays, [id](const Impl::OverlayEntry& e) { return e.id == id; });
+}
+
+void Renderer::SetCanvas(const ui::UISystem* canvas) {
+    impl_->canvas = canvas;
 }
 
 const FrameStats& Renderer::LastFrame() const {

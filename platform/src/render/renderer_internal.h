@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "render/gl.h"
+#include "render/ui_pass.h"
 
 namespace platform {
 
@@ -279,6 +280,8 @@ struct Renderer::Impl {
     std::vector<Camera*> cameras;
     std::vector<std::shared_ptr<std::function<void(Overlay2D&)>>> overlayWalk;
     Overlay2D::Batch overlayBatch;
+    std::unique_ptr<UiPass> uiPass;  // draws `canvas` after the cameras
+    const ui::UISystem* canvas = nullptr;
 
     FrameStats stats;
     Clock::time_point lastPresent{};

@@ -6,6 +6,7 @@
 
 #include "platform/log.h"
 #include "platform/particles.h"
+#include "platform/ui/canvas.h"
 #include "render/renderer_internal.h"
 
 namespace platform {
@@ -239,7 +240,7 @@ void Renderer::Impl::RenderView(Scene& scene, const View& view, const Camera* ca
     transparent.Clear();
     scene.ForEachObjectOfType<MeshRenderer>([&](MeshRenderer& drawn) {
         const MeshRenderer* r = &drawn;
-        if (!Visible(*r, view.cullingMask))
+        if (!Visible(*r, view.cullingMask) || (canvas && canvas->OwnsMesh(drawn)))
             return;
         std::shared_ptr<const Mesh> m = r->ResolvedMesh();
         if (!m || m->TriangleCount() == 0)

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "platform/detail/field_reader.h"
+#include "platform/log.h"
 #include "resources/template_data.h"
 
 namespace platform {
@@ -77,14 +79,16 @@ std::optional<float> ChannelOrCoordinate(const json& v, const std::string& path,
     return static_cast<float>(*d);
 }
 
-std::optional<Vector3> ThreeNumbers(const json& v, const std::string& path, LoadContext& ctx,
-                                    std::string_view what) {
-    if (!v.is_array() || v.size() != 3) {
+// `N` numbers within 100 km each (positions, sizes, angles), as an array; nullopt after reporting.
+template <size_t N>
+std::optional<std::array<float, N>> Coordinates(const json& v, const std::string& path, LoadContext& ctx,
+                                                std::string_view what) {
+    if (!v.is_array() || v.size() != N) {
         Expected(v, path, ctx, what);
         return std::nullopt;
     }
-    float out[3];
-    for (size_t i = 0; i < 3; ++i) {
+    std::array<float, N> out;
+    for (size_t i = 0; i < N; ++i) {
         std::string at = path + "/" + std::to_string(i);
         auto f = ChannelOrCoordinate(v[i], at, ctx);
         if (!f)
@@ -96,7 +100,15 @@ std::optional<Vector3> ThreeNumbers(const json& v, const std::string& path, Load
         }
         out[i] = *f;
     }
-    return Vector3{out[0], out[1], out[2]};
+    return out;
+}
+
+std::optional<Vector3> ThreeNumbers(const json& v, const std::string& path, LoadContext& ctx,
+                                    std::string_view what) {
+    auto n = Coordinates<3>(v, path, ctx, what);
+    if (!n)
+        return std::nullopt;
+    return Vector3{(*n)[0], (*n)[1], (*n)[2]};
 }
 
 int HexDigit(char c) {
@@ -168,6 +180,13 @@ std::optional<std::string> ReadString(const json& v, const std::string& path, Lo
 
 std::optional<Vector3> ReadVector3(const json& v, const std::string& path, LoadContext& ctx) {
     return ThreeNumbers(v, path, ctx, "a vector [x, y, z]");
+}
+
+std::optional<Vector2> ReadVector2(const json& v, const std::string& path, LoadContext& ctx) {
+    auto n = Coordinates<2>(v, path, ctx, "a vector [x, y]");
+    if (!n)
+        return std::nullopt;
+    return Vector2{(*n)[0], (*n)[1]};
 }
 
 std::optional<Quaternion> ReadRotation(const json& v, const std::string& path, LoadContext& ctx) {
@@ -292,6 +311,154 @@ std::optional<ComponentTarget> ReadComponentRef(const json& v, const std::string
     ctx.Error(path + "/ref", "object \"" + objectPath + "\" has no " +
                                  (named ? named->Name() : DisplayName(wanted, ctx)) + " component");
     return std::nullopt;
+}
+
+namespace {
+
+std::string OperationList(const RecordType& type, LoadContext& ctx) {
+    std::string all;
+    for (const std::string& name : ctx.Types().OperationNames(type)) all += (all.empty() ? "" : ", ") + name;
+    return all.empty() ? "none" : all;
+}
+
+// One {"ref", "component", "operation", "argument"} entry; nullopt after reporting.
+std::optional<PreparedCall> ReadOneCall(const json& v, const std::string& path, LoadContext& ctx,
+                                        ArgumentKind passed) {
+    if (!v.is_object()) {
+        Expected(v, path, ctx, "a call {\"ref\": path, \"component\": type, \"operation\": name}");
+        return std::nullopt;
+    }
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it.key() != "ref" && it.key() != "component" && it.key() != "operation" &&
+            it.key() != "argument") {
+            ctx.Error(path + "/" + it.key(), "unexpected member \"" + it.key() + "\" in a call");
+            return std::nullopt;
+        }
+    auto ref = v.find("ref");
+    if (ref == v.end() || !ref->is_string()) {
+        Expected(ref == v.end() ? v : *ref, ref == v.end() ? path : path + "/ref", ctx,
+                 ref == v.end() ? "a call with \"ref\" naming its object" : "an object path");
+        return std::nullopt;
+    }
+    auto op = v.find("operation");
+    if (op == v.end() || !op->is_string()) {
+        Expected(op == v.end() ? v : *op, op == v.end() ? path : path + "/operation", ctx,
+                 op == v.end() ? "a call with an \"operation\"" : "an operation name");
+        return std::nullopt;
+    }
+    const std::string& objectPath = ref->get_ref<const std::string&>();
+    const std::string& name = op->get_ref<const std::string&>();
+    auto object = ctx.FindObject(path + "/ref", objectPath);
+    if (!object)
+        return std::nullopt;
+    std::vector<const RecordType*> types = ctx.ComponentTypes(*object);
+
+    PreparedCall call;
+    call.target.object = *object;
+    call.target.index = -1;
+    if (auto named = v.find("component"); named != v.end()) {
+        if (!named->is_string()) {
+            Expected(*named, path + "/component", ctx, "a component type name");
+            return std::nullopt;
+        }
+        const RecordType* type = ctx.Types().Find(named->get_ref<const std::string&>());
+        if (!type || !type->IsComponent()) {
+            ctx.Error(path + "/component", "unknown component type " + Shown(*named));
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < types.size() && call.target.index < 0; ++i)
+            if (types[i]->DerivesFrom(*type))
+                call.target.index = static_cast<int>(i);
+        if (call.target.index < 0) {
+            ctx.Error(path + "/ref", "object \"" + objectPath + "\" has no " + type->Name() + " component");
+            return std::nullopt;
+        }
+        const RecordType& actual = *types[static_cast<size_t>(call.target.index)];
+        call.operation = ctx.Types().FindOperation(actual, name);
+        if (!call.operation) {
+            ctx.Error(path + "/operation", actual.Name() + " has no operation " + Shown(*op) +
+                                               " (it has: " + OperationList(actual, ctx) + ")");
+            return std::nullopt;
+        }
+    } else {
+        for (size_t i = 0; i < types.size() && !call.operation; ++i)
+            if ((call.operation = ctx.Types().FindOperation(*types[i], name)))
+                call.target.index = static_cast<int>(i);
+        if (!call.operation) {
+            ctx.Error(path + "/operation",
+                      "no component of object \"" + objectPath + "\" has an operation " + Shown(*op));
+            return std::nullopt;
+        }
+    }
+
+    const ArgumentKind takes = call.operation->Argument();
+    if (auto arg = v.find("argument"); arg != v.end()) {
+        const std::string at = path + "/argument";
+        switch (takes) {
+            case ArgumentKind::None:
+                ctx.Error(at, "operation " + name + " takes nothing; leave \"argument\" out");
+                return std::nullopt;
+            case ArgumentKind::Text: {
+                auto text = ReadString(*arg, at, ctx);
+                if (!text)
+                    return std::nullopt;
+                call.fixed = CallArgument::Of(std::move(*text));
+                break;
+            }
+            case ArgumentKind::Number: {
+                auto n = ReadNumber(*arg, at, ctx, std::numeric_limits<float>::max());
+                if (!n)
+                    return std::nullopt;
+                call.fixed = CallArgument::Of(static_cast<float>(*n));
+                break;
+            }
+            case ArgumentKind::Flag: {
+                auto b = ReadBool(*arg, at, ctx);
+                if (!b)
+                    return std::nullopt;
+                call.fixed = CallArgument::Of(*b);
+                break;
+            }
+        }
+    } else if (takes != ArgumentKind::None && takes != passed) {
+        ctx.Error(path, "operation " + name + " takes " + std::string(ArgumentKindName(takes)) +
+                            " but this event passes " + std::string(ArgumentKindName(passed)) +
+                            "; give the call an \"argument\"");
+        return std::nullopt;
+    }
+    return call;
+}
+
+}  // namespace
+
+std::optional<std::vector<PreparedCall>> ReadBoundCalls(const json& v, const std::string& path,
+                                                        LoadContext& ctx, ArgumentKind passed) {
+    std::vector<PreparedCall> calls;
+    if (v.is_null())
+        return calls;
+    if (v.is_object()) {
+        if (auto call = ReadOneCall(v, path, ctx, passed))
+            calls.push_back(std::move(*call));
+        return calls;
+    }
+    if (!v.is_array()) {
+        Expected(v, path, ctx, "a list of calls");
+        return std::nullopt;
+    }
+    // A bad call is reported and left out; the others are still bound.
+    for (size_t i = 0; i < v.size(); ++i)
+        if (auto call = ReadOneCall(v[i], path + "/" + std::to_string(i), ctx, passed))
+            calls.push_back(std::move(*call));
+    return calls;
+}
+
+std::vector<BoundCall> ResolveBoundCalls(const std::vector<PreparedCall>& calls, const ApplyContext& ac) {
+    std::vector<BoundCall> out;
+    out.reserve(calls.size());
+    for (const PreparedCall& c : calls)
+        if (Component* target = ac.ComponentAt(c.target.object, c.target.index))
+            out.push_back({Handle<Component>(target), c.operation, c.fixed});
+    return out;
 }
 
 void ReportUnregistered(const std::string& path, LoadContext& ctx, std::type_index type) {

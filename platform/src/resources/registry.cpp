@@ -19,6 +19,7 @@ struct TypeRegistry::Tables {
         std::vector<std::pair<std::string, long long>> values;
     };
     std::unordered_map<std::type_index, Enum> enums;
+    std::vector<std::unique_ptr<Operation>> operations;  // registration order
     std::vector<std::string> problems;
     // Repeated registrations, kept only so their registrars have somewhere to write.
     std::vector<std::unique_ptr<RecordType>> rejectedTypes;
@@ -134,6 +135,40 @@ const std::vector<std::pair<std::string, long long>>& TypeRegistry::EnumNames(st
     return it == tables_->enums.end() ? none : it->second.values;
 }
 
+const Operation* TypeRegistry::FindOperation(const RecordType& type, std::string_view name) const {
+    const Operation* inherited = nullptr;
+    for (const auto& op : tables_->operations) {
+        if (op->Name() != name)
+            continue;
+        if (op->Owner() == type.CppType())
+            return op.get();
+        if (!inherited && op->Serves(type))
+            inherited = op.get();
+    }
+    return inherited;
+}
+
+std::vector<std::string> TypeRegistry::OperationNames(const RecordType& type) const {
+    std::vector<std::string> names;
+    for (const auto& op : tables_->operations)
+        if (op->Serves(type) && std::find(names.begin(), names.end(), op->Name()) == names.end())
+            names.push_back(op->Name());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void TypeRegistry::AddOperation(std::unique_ptr<Operation> operation) {
+    Tables& t = *tables_;
+    for (const auto& op : t.operations)
+        if (op->Owner() == operation->Owner() && op->Name() == operation->Name()) {
+            t.problems.push_back("[Registry] operation \"" + operation->Name() + "\" of " +
+                                 CppName(operation->Owner()) +
+                                 " is registered twice; the first registration stays");
+            return;
+        }
+    t.operations.push_back(std::move(operation));
+}
+
 RecordType& TypeRegistry::Add(std::unique_ptr<RecordType> type) {
     Tables& t = *tables_;
     RecordType& kept = *type;
@@ -167,6 +202,7 @@ void RegisterTypes(TypeRegistry& types) {
     RegisterPhysicsTypes(types);
     RegisterRenderTypes(types);
     RegisterTweenTypes(types);
+    RegisterUiTypes(types);
 }
 
 }  // namespace platform

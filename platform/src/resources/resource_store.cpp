@@ -8,6 +8,7 @@
 
 #include "platform/json_text.h"
 #include "platform/log.h"
+#include "platform/ui/graphics.h"
 #include "resources/template_data.h"
 
 namespace platform {
@@ -127,8 +128,12 @@ struct ResourceStore::Impl final : StoreAccess {
         std::string file = FileName(key);
         std::error_code ec;
         fs::path path = assetsDir / (key + ".json");
-        if (!fs::is_regular_file(path, ec))
+        if (!fs::is_regular_file(path, ec)) {
+            // a picture without a settings file is a sprite with no border
+            if (fs::is_regular_file(assetsDir / (key + ".png"), ec))
+                MakeSprite(key, e, nullptr);
             return e;  // Missing: whoever asked says so in their own words
+        }
         auto size = fs::file_size(path, ec);
         if (ec || size > MaxFileBytes) {
             e.kind = Kind::Broken;
@@ -145,7 +150,31 @@ struct ResourceStore::Impl final : StoreAccess {
         }
         Parse(text.str(), file, LastSegment(key), key.rfind("Resources/", 0) == 0 ? key.substr(10) : key, e,
               *this);
+        if (e.kind == Kind::Data && e.data.type->DerivesFrom<ui::Sprite>())
+            MakeSprite(key, e, e.data.type->Cast<ui::Sprite>(e.data.asset.get()));
         return e;
+    }
+
+    /// Reads the picture `key`.png into `sprite` (a new Sprite data asset in `e` when null). A sprite
+    /// whose picture cannot be read is broken, like a file that cannot be parsed.
+    void MakeSprite(const std::string& key, Entry& e, ui::Sprite* sprite) {
+        const fs::path picture = assetsDir / (key + ".png");
+        const RecordType* type = types->Find<ui::Sprite>();
+        if (!sprite) {
+            if (!type)
+                return;
+            e.data = {type->CreateRecord(), type};
+            sprite = static_cast<ui::Sprite*>(e.data.asset.get());
+        }
+        std::string error;
+        if (!sprite->LoadPicture(picture, error)) {
+            Report(picture.generic_string() + ": cannot read the sprite's picture (" + error + ")");
+            e.kind = Kind::Broken;
+            e.data = {};
+            return;
+        }
+        sprite->SetName(key.rfind("Resources/", 0) == 0 ? key.substr(10) : key);
+        e.kind = Kind::Data;
     }
 
     /// Parses `text` into `e`; every problem goes to `report`.

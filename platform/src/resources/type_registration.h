@@ -11,5 +11,8 @@ void RegisterPhysicsTypes(TypeRegistry& types);
 void RegisterRenderTypes(TypeRegistry& types);
 /// Easing curves, loop types and the tween animation component (tween/registration.cpp).
 void RegisterTweenTypes(TypeRegistry& types);
+/// The UI canvas: layout, graphics, controls, sprites and fonts, and the operations UI templates bind
+/// (ui/registration.cpp).
+void RegisterUiTypes(TypeRegistry& types);
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// Template names of the easing curves and loop types, and the fields of the tween animation component.
+// Template names of the easing curves and loop types, and the fields and operations of the tween
+// animation component.
 #include "platform/registry.h"
 #include "platform/tween.h"
 #include "resources/type_registration.h"
@@ -31,7 +32,11 @@ void RegisterTweenTypes(TypeRegistry& types) {
         .Field("loops", &TweenAnimation::loops)
         .Field("loopType", &TweenAnimation::loopType)
         .Field("delay", &TweenAnimation::delay)
-        .Field("autoplay", &TweenAnimation::autoplay);
+        .Field("autoplay", &TweenAnimation::autoplay)
+        // UI templates start and stop animations from their events.
+        .Operation("Play", &TweenAnimation::Play)
+        .Operation("Pause", &TweenAnimation::Pause)
+        .Operation("Restart", &TweenAnimation::Restart);
 }
 
 }  // namespace platform

@@ -155,6 +155,7 @@ void Window::SetTextCallback(std::function<void(const std::string&)> callback) {
     impl_->onText = std::move(callback);
 }
 void Window::SetTextInput(bool on) {
+    impl_->textInput = on;
     if (on)
         SDL_StartTextInput();
     else
@@ -205,10 +206,10 @@ void Window::Impl::OpenFirstPad() {
 }
 
 void Window::Impl::FeedAxes(Input& input) const {
-    input.SetAxisSource(axes::Jump, axes::SourceMouse, mouseHeld ? 1.0f : 0.0f);
-    input.SetAxisSource(axes::Jump, axes::SourceTouch, fingers.empty() ? 0.0f : 1.0f);
-    input.SetAxisSource(axes::Jump, axes::SourceKeyboard, keySpace ? 1.0f : 0.0f);
-    input.SetAxisSource(axes::Jump, axes::SourceGamepad, padSouth ? 1.0f : 0.0f);
+    // Presses of the mouse and fingers go to the UI canvas, where only a hold area drives. The space bar
+    // and the pad's south button drive directly, except while text is typed into a field.
+    input.SetAxisSource(axes::Jump, axes::SourceKeyboard, keySpace && !textInput ? 1.0f : 0.0f);
+    input.SetAxisSource(axes::Jump, axes::SourceGamepad, padSouth && !textInput ? 1.0f : 0.0f);
     input.SetAxisSource(axes::Horizontal, axes::SourceKeyboard,
                         (keyRight ? 1.0f : 0.0f) - (keyLeft ? 1.0f : 0.0f));
     float pad = padStickX;
@@ -218,8 +219,6 @@ void Window::Impl::FeedAxes(Input& input) const {
 }
 
 void Window::Impl::ReleaseDevices(Input& input) {
-    mouseHeld = false;
-    fingers.clear();
     keySpace = keyLeft = keyRight = false;
     padSouth = padLeft = padRight = false;
     padStickX = 0;
@@ -294,7 +293,6 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                 break;
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            mouseHeld = down;
             float x, y;
             toDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y), x, y);
             pointer(down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, 0, x, y);
@@ -316,10 +314,8 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
             // Finger ids are small integers per touch device; keep them apart from the mouse (id 0).
             long long id = static_cast<long long>(e.tfinger.fingerId) + 1;
             if (e.type == SDL_FINGERDOWN) {
-                fingers.insert(e.tfinger.fingerId);
                 pointer(PointerEvent::Kind::Down, id, x, y);
             } else if (e.type == SDL_FINGERUP) {
-                fingers.erase(e.tfinger.fingerId);
                 pointer(PointerEvent::Kind::Up, id, x, y);
             } else {
                 pointer(PointerEvent::Kind::Move, id, x, y);

@@ -4,7 +4,6 @@
 #include <SDL2/SDL.h>
 
 #include <functional>
-#include <set>
 #include <string>
 
 #include "platform/window.h"
@@ -26,13 +25,12 @@ struct Window::Impl {
     std::function<void(const std::string&)> onText;
 
     // Device state behind the axes. Kept per device so that letting go of one never cancels another.
-    bool mouseHeld = false;
-    std::set<SDL_FingerID> fingers;
     bool keySpace = false, keyLeft = false, keyRight = false;
     bool padSouth = false, padLeft = false, padRight = false;
     float padStickX = 0;
 
     bool focused = true, minimised = false, paused = false;
+    bool textInput = false;  // a UI text field has the focus: keys type, they do not drive
     bool overlayVisible = false;
 
     ~Impl();

@@ -84,14 +84,14 @@ TEST_F(Devices, HoldsAndStickFeedTheAxes) {
         float jump, horizontal;
     } cases[] = {
         {"nothing", {}, 0, 0},
-        {"left button held", {MouseButton(true)}, 1, 0},
+        {"a held mouse button goes to the canvas, not the axis", {MouseButton(true)}, 0, 0},
         {"left button up", {MouseButton(false)}, 0, 0},
-        {"a finger's synthesised mouse press counts once", {MouseButton(true, true)}, 0, 0},
-        {"finger down", {Finger(true, first)}, 1, 0},
-        {"second finger, first lifted", {Finger(true, second), Finger(false, first)}, 1, 0},
+        {"a held finger goes to the canvas, not the axis", {Finger(true, first)}, 0, 0},
+        {"second finger, first lifted", {Finger(true, second), Finger(false, first)}, 0, 0},
         {"last finger lifted", {Finger(false, second), MouseButton(false, true)}, 0, 0},
         {"space", {Key(true, SDLK_SPACE)}, 1, 0},
-        {"space and mouse, space let go", {MouseButton(true), Key(false, SDLK_SPACE)}, 1, 0},
+        {"space held while the mouse goes down", {MouseButton(true)}, 1, 0},
+        {"space let go, mouse still down", {Key(false, SDLK_SPACE)}, 0, 0},
         {"mouse let go", {MouseButton(false)}, 0, 0},
         {"left arrow", {Key(true, SDLK_LEFT)}, 0, -1},
         {"and D: they cancel", {Key(true, SDLK_d)}, 0, 0},
@@ -113,10 +113,21 @@ TEST_F(Devices, HoldsAndStickFeedTheAxes) {
     }
 }
 
+TEST_F(Devices, WhileTextIsTypedSpaceAndThePadTypeInsteadOfDriving) {
+    window_->SetTextInput(true);
+    Feed({Key(true, SDLK_SPACE), PadButton(true, SDL_CONTROLLER_BUTTON_A)});
+    EXPECT_FLOAT_EQ(input_.GetAxis(axes::Jump), 0) << "a space typed into the nickname drives nothing";
+    window_->SetTextInput(false);
+    Feed({});
+    EXPECT_FLOAT_EQ(input_.GetAxis(axes::Jump), 1) << "once the field lets go, the held space drives";
+    Feed({Key(false, SDLK_SPACE), PadButton(false, SDL_CONTROLLER_BUTTON_A)});
+    EXPECT_FLOAT_EQ(input_.GetAxis(axes::Jump), 0);
+}
+
 TEST_F(Devices, FocusLossPausesAndLetsGoOfEverything) {
     std::vector<bool> pauses;
     window_->SetPauseCallback([&](bool paused) { pauses.push_back(paused); });
-    Feed({MouseButton(true), Key(true, SDLK_LEFT)});
+    Feed({Key(true, SDLK_SPACE), Key(true, SDLK_LEFT)});
     ASSERT_FLOAT_EQ(input_.GetAxis(axes::Jump), 1);
     Feed({WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
     EXPECT_EQ(pauses, (std::vector<bool>{true}));
@@ -126,7 +137,7 @@ TEST_F(Devices, FocusLossPausesAndLetsGoOfEverything) {
     EXPECT_EQ(pauses, (std::vector<bool>{true})) << "still minimised";
     Feed({WindowEvent(SDL_WINDOWEVENT_RESTORED)});
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
-    EXPECT_FLOAT_EQ(input_.GetAxis(axes::Jump), 0) << "the button released while away stays released";
+    EXPECT_FLOAT_EQ(input_.GetAxis(axes::Jump), 0) << "the key released while away stays released";
 }
 
 TEST_F(Devices, CloseF3PointersAndRumble) {

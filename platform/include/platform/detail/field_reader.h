@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bound_event.h"
 #include "platform/handle.h"
 #include "platform/math.h"
 #include "platform/registry.h"
@@ -90,6 +91,8 @@ std::optional<double> ReadNumber(const nlohmann::json& v, const std::string& pat
                                  double limit);
 std::optional<std::string> ReadString(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
 std::optional<Vector3> ReadVector3(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
+/// [x, y].
+std::optional<Vector2> ReadVector2(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
 /// Euler degrees [x, y, z].
 std::optional<Quaternion> ReadRotation(const nlohmann::json& v, const std::string& path, LoadContext& ctx);
 /// [r, g, b] or [r, g, b, a] in 0…1, or "#RRGGBB" / "#RRGGBBAA".
@@ -112,6 +115,20 @@ std::optional<ComponentTarget> ReadComponentRef(const nlohmann::json& v, const s
                                                 LoadContext& ctx,
                                                 const std::function<bool(const RecordType&)>& accepts,
                                                 std::type_index wanted);
+/// A call of an event field as read from a template, before the copy exists.
+struct PreparedCall {
+    ComponentTarget target;
+    const Operation* operation = nullptr;
+    std::optional<CallArgument> fixed;
+};
+/// An event's calls: a list (or one) of {"ref": path, "component": "Name", "operation": "Name",
+/// "argument": value}; "component" may be left out (the first component that has the operation) and
+/// "argument" gives a fixed value, needed when the operation takes something the event (which passes
+/// `passed`) does not. null or [] binds nothing. Operations are looked up in ctx.Types().
+std::optional<std::vector<PreparedCall>> ReadBoundCalls(const nlohmann::json& v, const std::string& path,
+                                                        LoadContext& ctx, ArgumentKind passed);
+/// The calls with their targets in the copy being built.
+std::vector<BoundCall> ResolveBoundCalls(const std::vector<PreparedCall>& calls, const ApplyContext& ac);
 /// {"asset": path} to a template (null: none).
 std::optional<Applier<TemplateRef>> ReadTemplateRef(const nlohmann::json& v, const std::string& path,
                                                     LoadContext& ctx);
@@ -203,6 +220,18 @@ std::optional<Applier<T>> Read(const nlohmann::json& v, const std::string& path,
         if (!c)
             return std::nullopt;
         return Assign<T>(*c);
+    } else if constexpr (std::is_same_v<T, Vector2>) {
+        auto p = ReadVector2(v, path, ctx);
+        if (!p)
+            return std::nullopt;
+        return Assign<T>(*p);
+    } else if constexpr (IsBoundEvent<T>::value) {
+        auto calls = ReadBoundCalls(v, path, ctx, T::Kind);
+        if (!calls)
+            return std::nullopt;
+        return [calls = std::move(*calls)](T& member, const ApplyContext& ac) {
+            member.bound = ResolveBoundCalls(calls, ac);
+        };
     } else if constexpr (IsVector<T>::value) {
         using E = typename T::value_type;
         if (!v.is_array()) {
