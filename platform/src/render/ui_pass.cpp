@@ -553,7 +553,7 @@ void UiPass::Impl::AddGraphic(const Item& item, float scale) {
     const float ax = m[0][0] * scale, ay = m[0][1] * scale, bx = m[1][0] * scale, by = m[1][1] * scale;
     const float cx = m[2][0] * scale, cy = m[2][1] * scale, tx = m[3][0] * scale, ty = m[3][1] * scale;
     const float tr = tint.r, tg = tint.g, tb = tint.b;
-    for (const ui::UIVertex& v : src) {
+    for (const ui::CanvasVertex& v : src) {
         Vertex out{};
         out.x = ax * v.position.x + bx * v.position.y + cx * v.position.z + tx;
         out.y = ay * v.position.x + by * v.position.y + cy * v.position.z + ty;

@@ -51,7 +51,7 @@ bool Selectable::IsInteractable() const {
 
 // --- Button ----------------------------------------------------------------------------------------
 
-void Button::OnPointerClick(PointerEventData&) {
+void Button::OnPointerClick(PointerInfo&) {
     if (IsInteractable())
         onClick.Invoke();
 }
@@ -101,7 +101,7 @@ void Slider::UpdateVisuals() {
     }
 }
 
-void Slider::SetFromPointer(const PointerEventData& e) {
+void Slider::SetFromPointer(const PointerInfo& e) {
     if (!IsInteractable())
         return;
     const RectLayout* rt = GetComponent<RectLayout>();
@@ -129,11 +129,11 @@ void Slider::SetFromPointer(const PointerEventData& e) {
     }
 }
 
-void Slider::OnPointerDown(PointerEventData& e) {
+void Slider::OnPointerDown(PointerInfo& e) {
     SetFromPointer(e);
 }
 
-void Slider::OnDrag(PointerEventData& e) {
+void Slider::OnDrag(PointerInfo& e) {
     SetFromPointer(e);
 }
 
@@ -154,7 +154,7 @@ void InputField::Unfocus() {
         system_->Unfocus(this, true);
 }
 
-void InputField::OnPointerDown(PointerEventData& e) {
+void InputField::OnPointerDown(PointerInfo& e) {
     if (!e.system || !IsInteractable())
         return;
     const bool wasFocused = focused_;
@@ -264,14 +264,14 @@ void InputField::HandleKey(std::string_view key) {
 
 // --- HoldArea --------------------------------------------------------------------------------------
 
-void HoldArea::OnPointerDown(PointerEventData& e) {
+void HoldArea::OnPointerDown(PointerInfo& e) {
     if (!GroupsAllowInteraction(*this))
         return;
     if (std::find(pointers_.begin(), pointers_.end(), e.pointerId) == pointers_.end())
         pointers_.push_back(e.pointerId);
 }
 
-void HoldArea::OnPointerUp(PointerEventData& e) {
+void HoldArea::OnPointerUp(PointerInfo& e) {
     std::erase(pointers_, e.pointerId);
 }
 

@@ -34,7 +34,7 @@ struct Item {
     float alpha = 1;                 // canvas groups multiplied
     Color color = Color::White();    // caret colour
     int clip = -1;                   // index into Frame::clips, -1 for none
-    bool hittable = false;           // raycastTarget and every group above blocks raycasts
+    bool hittable = false;           // hitTestTarget and every group above blocks raycasts
 };
 
 struct CanvasEntry {

@@ -16,8 +16,8 @@ namespace {
 
 std::atomic<uint64_t> g_nextSpriteId{1};
 
-UIVertex V(float x, float y, float u, float v) {
-    UIVertex out;
+CanvasVertex V(float x, float y, float u, float v) {
+    CanvasVertex out;
     out.position = {x, y, 0};
     out.uv = {u, v};
     return out;
@@ -27,7 +27,8 @@ UIVertex V(float x, float y, float u, float v) {
 
 // --- vertices and modifiers ------------------------------------------------------------------------
 
-void VertexList::AddQuad(const UIVertex& ll, const UIVertex& ul, const UIVertex& ur, const UIVertex& lr) {
+void VertexList::AddQuad(const CanvasVertex& ll, const CanvasVertex& ul, const CanvasVertex& ur,
+                         const CanvasVertex& lr) {
     const int base = Count();
     vertices_.insert(vertices_.end(), {ll, ul, ur, lr});
     AddTriangle(base, base + 1, base + 2);

@@ -78,7 +78,7 @@ void RegisterUiTypes(TypeRegistry& types) {
     types.RegisterComponent<CanvasGroup>("CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha)
         .Field("interactable", &CanvasGroup::interactable)
-        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("blocksHitTests", &CanvasGroup::blocksHitTests)
         .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 
     types.RegisterComponent<RectMask>("RectMask");
@@ -110,7 +110,7 @@ void RegisterUiTypes(TypeRegistry& types) {
 
     types.RegisterComponent<Graphic>("Graphic")
         .Field("color", &Graphic::color)
-        .Field("raycastTarget", &Graphic::raycastTarget);
+        .Field("hitTestTarget", &Graphic::hitTestTarget);
 
     types.RegisterComponent<MeshModifier>("MeshModifier");
 

@@ -161,7 +161,7 @@ void Text::PopulateMesh(VertexList& out, const Rect& rect) {
             if (g.x1 > g.x0) {
                 const float x0 = pen + g.x0 * k, x1 = pen + g.x1 * k;
                 const float y1 = baseline - g.y0 * k, y0 = baseline - g.y1 * k;  // the glyph box is y down
-                UIVertex ll, ul, ur, lr;
+                CanvasVertex ll, ul, ur, lr;
                 ll.position = {x0, y0, 0};
                 ll.uv = {g.u0, g.v1};
                 ul.position = {x0, y1, 0};

@@ -265,7 +265,7 @@ struct Walker {
         if (group) {
             s.alpha = group->ignoreParentGroups ? group->alpha : parent.alpha * group->alpha;
             s.blocks =
-                group->ignoreParentGroups ? group->blocksRaycasts : parent.blocks && group->blocksRaycasts;
+                group->ignoreParentGroups ? group->blocksHitTests : parent.blocks && group->blocksHitTests;
         }
         if (mask && s.hasRect)
             s.clip = AddClip(s, parent);
@@ -298,7 +298,7 @@ struct Walker {
                 item.rect = s.rect;
                 item.alpha = s.alpha;
                 item.clip = s.clip;
-                item.hittable = g->raycastTarget && s.blocks && s.hasRect;
+                item.hittable = g->hitTestTarget && s.blocks && s.hasRect;
                 frame.items.push_back(item);
                 if (focused && focused->textComponent == g)
                     AddCaret(*focused, *static_cast<Text*>(g), item);
@@ -444,7 +444,7 @@ SceneObject* UISystem::HitTest(float x, float y) const {
             if (!local || !item.rect.Contains(*local))
                 continue;
             // changed since the layout: switched off or deactivated by an earlier event
-            if (!item.graphic->Enabled() || !item.graphic->raycastTarget || !Reachable(item.object))
+            if (!item.graphic->Enabled() || !item.graphic->hitTestTarget || !Reachable(item.object))
                 continue;
             return item.object;
         }
@@ -480,9 +480,9 @@ UISystem::Pointer* UISystem::FindPointer(long long id) {
 
 namespace {
 
-PointerEventData MakeData(UISystem& system, SceneObject* target, SceneObject* hit, long long id,
-                          Vector2 position, Vector2 press, Vector2 delta, bool dragging) {
-    PointerEventData d;
+PointerInfo MakeData(UISystem& system, SceneObject* target, SceneObject* hit, long long id, Vector2 position,
+                     Vector2 press, Vector2 delta, bool dragging) {
+    PointerInfo d;
     d.system = &system;
     d.pointerId = id;
     d.position = position;
@@ -516,16 +516,16 @@ void UISystem::UpdateHover(Pointer& p, SceneObject* hit) {
         SceneObject* o = old.Get();
         if (!o || contains(next, o))
             continue;
-        PointerEventData d = MakeData(*this, o, hit, p.id, p.position, p.pressPosition, {}, p.dragging);
-        Send<IPointerExitHandler>(o, "OnPointerExit", [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
+        PointerInfo d = MakeData(*this, o, hit, p.id, p.position, p.pressPosition, {}, p.dragging);
+        Send<PointerExitReceiver>(o, "OnPointerExit", [&](PointerExitReceiver& h) { h.OnPointerExit(d); });
     }
     for (size_t i = next.size(); i-- > 0;) {
         SceneObject* o = next[i].Get();
         if (!o || contains(p.hovered, o))
             continue;
-        PointerEventData d = MakeData(*this, o, hit, p.id, p.position, p.pressPosition, {}, p.dragging);
-        Send<IPointerEnterHandler>(o, "OnPointerEnter",
-                                   [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
+        PointerInfo d = MakeData(*this, o, hit, p.id, p.position, p.pressPosition, {}, p.dragging);
+        Send<PointerEnterReceiver>(o, "OnPointerEnter",
+                                   [&](PointerEnterReceiver& h) { h.OnPointerEnter(d); });
     }
     p.hovered.swap(next);
 }
@@ -537,7 +537,7 @@ void UISystem::EndPress(Pointer& p, bool released, Vector2 screen) {
     SceneObject* drag = p.drag.Get();
     const bool dragging = p.dragging;
     const bool clicks =
-        released && p.eligibleForClick && click && FindHandler<IPointerClickHandler>(hit) == click;
+        released && p.eligibleForClick && click && FindHandler<PointerClickReceiver>(hit) == click;
     p.down = false;
     p.dragging = false;
     p.eligibleForClick = false;
@@ -545,19 +545,19 @@ void UISystem::EndPress(Pointer& p, bool released, Vector2 screen) {
     p.click.Reset();
     p.drag.Reset();
     if (press) {
-        PointerEventData d = MakeData(*this, press, hit, p.id, screen, p.pressPosition, {}, dragging);
+        PointerInfo d = MakeData(*this, press, hit, p.id, screen, p.pressPosition, {}, dragging);
         d.cancelled = !released;
-        Send<IPointerUpHandler>(press, "OnPointerUp", [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+        Send<PointerUpReceiver>(press, "OnPointerUp", [&](PointerUpReceiver& h) { h.OnPointerUp(d); });
     }
     if (clicks) {
-        PointerEventData d = MakeData(*this, click, hit, p.id, screen, p.pressPosition, {}, dragging);
-        Send<IPointerClickHandler>(click, "OnPointerClick",
-                                   [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+        PointerInfo d = MakeData(*this, click, hit, p.id, screen, p.pressPosition, {}, dragging);
+        Send<PointerClickReceiver>(click, "OnPointerClick",
+                                   [&](PointerClickReceiver& h) { h.OnPointerClick(d); });
     }
     if (dragging && drag) {
-        PointerEventData d = MakeData(*this, drag, hit, p.id, screen, p.pressPosition, {}, true);
+        PointerInfo d = MakeData(*this, drag, hit, p.id, screen, p.pressPosition, {}, true);
         d.cancelled = !released;
-        Send<IEndDragHandler>(drag, "OnEndDrag", [&](IEndDragHandler& h) { h.OnEndDrag(d); });
+        Send<EndDragReceiver>(drag, "OnEndDrag", [&](EndDragReceiver& h) { h.OnEndDrag(d); });
     }
 }
 
@@ -588,19 +588,19 @@ void UISystem::InjectPointer(const PointerInput& in) {
             p->down = true;
             p->dragging = false;
             p->pressPosition = screen;
-            SceneObject* down = FindHandler<IPointerDownHandler>(hit);
-            SceneObject* click = FindHandler<IPointerClickHandler>(hit);
-            SceneObject* drag = FindHandler<IDragHandler>(hit);
+            SceneObject* down = FindHandler<PointerDownReceiver>(hit);
+            SceneObject* click = FindHandler<PointerClickReceiver>(hit);
+            SceneObject* drag = FindHandler<DragReceiver>(hit);
             if (!drag)
-                drag = FindHandler<IBeginDragHandler>(hit);
+                drag = FindHandler<BeginDragReceiver>(hit);
             p->press = down ? down : click;
             p->click = click;
             p->drag = drag;
             p->eligibleForClick = click != nullptr;
             if (down) {
-                PointerEventData d = MakeData(*this, down, hit, p->id, screen, screen, {}, false);
-                Send<IPointerDownHandler>(down, "OnPointerDown",
-                                          [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+                PointerInfo d = MakeData(*this, down, hit, p->id, screen, screen, {}, false);
+                Send<PointerDownReceiver>(down, "OnPointerDown",
+                                          [&](PointerDownReceiver& h) { h.OnPointerDown(d); });
             }
             break;
         }
@@ -623,23 +623,22 @@ void UISystem::InjectPointer(const PointerInput& in) {
             if (!p->dragging && drag &&
                 (screen - p->pressPosition).Magnitude() >= settings_.dragThresholdPixels) {
                 p->dragging = true;
-                PointerEventData d = MakeData(*this, drag, hit, p->id, screen, p->pressPosition, delta, true);
-                Send<IBeginDragHandler>(drag, "OnBeginDrag", [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
+                PointerInfo d = MakeData(*this, drag, hit, p->id, screen, p->pressPosition, delta, true);
+                Send<BeginDragReceiver>(drag, "OnBeginDrag", [&](BeginDragReceiver& h) { h.OnBeginDrag(d); });
                 // a drag taken by another object (a pager under a button) ends the press without a click
                 if (SceneObject* press = p->press.Get(); press && press != drag) {
-                    PointerEventData up =
-                        MakeData(*this, press, hit, p->id, screen, p->pressPosition, {}, true);
+                    PointerInfo up = MakeData(*this, press, hit, p->id, screen, p->pressPosition, {}, true);
                     up.cancelled = true;
-                    Send<IPointerUpHandler>(press, "OnPointerUp",
-                                            [&](IPointerUpHandler& h) { h.OnPointerUp(up); });
+                    Send<PointerUpReceiver>(press, "OnPointerUp",
+                                            [&](PointerUpReceiver& h) { h.OnPointerUp(up); });
                     p->press.Reset();
                 }
                 if (p->click.Get() != drag)
                     p->eligibleForClick = false;
             }
             if (p->dragging && (drag = p->drag.Get())) {
-                PointerEventData d = MakeData(*this, drag, hit, p->id, screen, p->pressPosition, delta, true);
-                Send<IDragHandler>(drag, "OnDrag", [&](IDragHandler& h) { h.OnDrag(d); });
+                PointerInfo d = MakeData(*this, drag, hit, p->id, screen, p->pressPosition, delta, true);
+                Send<DragReceiver>(drag, "OnDrag", [&](DragReceiver& h) { h.OnDrag(d); });
             }
             break;
         }

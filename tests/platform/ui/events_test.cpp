@@ -16,33 +16,33 @@ using testing::UiTest;
 
 /// Writes every event it receives into a shared list as "event:Object".
 class Recorder : public Component,
-                 public IPointerDownHandler,
-                 public IPointerUpHandler,
-                 public IPointerClickHandler,
-                 public IPointerEnterHandler,
-                 public IPointerExitHandler {
+                 public PointerDownReceiver,
+                 public PointerUpReceiver,
+                 public PointerClickReceiver,
+                 public PointerEnterReceiver,
+                 public PointerExitReceiver {
 public:
     std::vector<std::string>* log = nullptr;
     std::function<void()> onClick;
     void Note(const char* what) { log->push_back(std::string(what) + ":" + Object().Name()); }
-    void OnPointerDown(PointerEventData&) override { Note("down"); }
-    void OnPointerUp(PointerEventData& e) override { Note(e.cancelled ? "up(cancelled)" : "up"); }
-    void OnPointerClick(PointerEventData&) override {
+    void OnPointerDown(PointerInfo&) override { Note("down"); }
+    void OnPointerUp(PointerInfo& e) override { Note(e.cancelled ? "up(cancelled)" : "up"); }
+    void OnPointerClick(PointerInfo&) override {
         Note("click");
         if (onClick)
             onClick();
     }
-    void OnPointerEnter(PointerEventData&) override { Note("enter"); }
-    void OnPointerExit(PointerEventData&) override { Note("exit"); }
+    void OnPointerEnter(PointerInfo&) override { Note("enter"); }
+    void OnPointerExit(PointerInfo&) override { Note("exit"); }
 };
 
 /// A pager's drag handler.
-class Dragger : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class Dragger : public Component, public BeginDragReceiver, public DragReceiver, public EndDragReceiver {
 public:
     std::vector<std::string>* log = nullptr;
-    void OnBeginDrag(PointerEventData&) override { log->push_back("begin-drag:" + Object().Name()); }
-    void OnDrag(PointerEventData&) override { log->push_back("drag:" + Object().Name()); }
-    void OnEndDrag(PointerEventData&) override { log->push_back("end-drag:" + Object().Name()); }
+    void OnBeginDrag(PointerInfo&) override { log->push_back("begin-drag:" + Object().Name()); }
+    void OnDrag(PointerInfo&) override { log->push_back("drag:" + Object().Name()); }
+    void OnEndDrag(PointerInfo&) override { log->push_back("end-drag:" + Object().Name()); }
 };
 
 // --- hit tests -------------------------------------------------------------------------------------
@@ -98,14 +98,14 @@ TEST(HitTests, FindTheTopMostGraphicThroughGroupsMasksInactiveObjectsAndCanvasOr
     } cases[] = {
         {"the button over the backdrop", [](Screen&) {}, middle, "Button"},
         {"a group that blocks nothing lets the press through",
-         [](Screen& s) { s.panel->GetComponent<CanvasGroup>()->blocksRaycasts = false; }, middle, "Back"},
+         [](Screen& s) { s.panel->GetComponent<CanvasGroup>()->blocksHitTests = false; }, middle, "Back"},
         {"a faded-out group still takes presses",
          [](Screen& s) { s.panel->GetComponent<CanvasGroup>()->alpha = 0; }, middle, "Button"},
         {"a non-blocking group two levels up counts",
-         [](Screen& s) { s.canvas->AddComponent<CanvasGroup>().blocksRaycasts = false; }, middle, "nothing"},
+         [](Screen& s) { s.canvas->AddComponent<CanvasGroup>().blocksHitTests = false; }, middle, "nothing"},
         {"a group that ignores its parents blocks again below one that does not",
          [](Screen& s) {
-             s.panel->GetComponent<CanvasGroup>()->blocksRaycasts = false;
+             s.panel->GetComponent<CanvasGroup>()->blocksHitTests = false;
              auto& own = s.button->AddComponent<CanvasGroup>();
              own.ignoreParentGroups = true;
          },
@@ -114,7 +114,7 @@ TEST(HitTests, FindTheTopMostGraphicThroughGroupsMasksInactiveObjectsAndCanvasOr
         {"an inactive parent hides the button too", [](Screen& s) { s.panel->SetActive(false); }, middle,
          "Back"},
         {"a graphic that is no raycast target",
-         [](Screen& s) { s.button->GetComponent<Image>()->raycastTarget = false; }, middle, "Back"},
+         [](Screen& s) { s.button->GetComponent<Image>()->hitTestTarget = false; }, middle, "Back"},
         {"a switched-off graphic", [](Screen& s) { s.button->GetComponent<Image>()->SetEnabled(false); },
          middle, "Back"},
         {"inside the mask, the masked picture", [](Screen&) {}, inMask, "Picture"},

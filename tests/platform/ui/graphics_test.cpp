@@ -18,7 +18,7 @@ struct Box {
 
 Box Bounds(const VertexList& v) {
     Box b;
-    for (const UIVertex& p : v.Vertices()) {
+    for (const CanvasVertex& p : v.Vertices()) {
         b.x0 = std::min(b.x0, p.position.x);
         b.y0 = std::min(b.y0, p.position.y);
         b.x1 = std::max(b.x1, p.position.x);
@@ -185,7 +185,7 @@ class MirrorX : public MeshModifier {
 public:
     void ModifyMesh(VertexList& v) override {
         for (int i = 0; i < v.Count(); ++i) {
-            UIVertex p = v.Get(i);
+            CanvasVertex p = v.Get(i);
             p.position.x = -p.position.x;
             v.Set(i, p);
         }

@@ -14,7 +14,7 @@ namespace {
 using testing::UiTest;
 
 /// A press animation like the game's: shrinks on down, grows back on up, one tween at a time.
-class Squash : public Component, public IPointerDownHandler, public IPointerUpHandler {
+class Squash : public Component, public PointerDownReceiver, public PointerUpReceiver {
 public:
     TweenManager* tweens = nullptr;
     Tween tween;
@@ -22,8 +22,8 @@ public:
         tween.Kill();
         tween = tweens->LocalScaleTo(GetTransform(), {size, size, size}, 0.3f);
     }
-    void OnPointerDown(PointerEventData&) override { To(0.85f); }
-    void OnPointerUp(PointerEventData&) override { To(1); }
+    void OnPointerDown(PointerInfo&) override { To(0.85f); }
+    void OnPointerUp(PointerInfo&) override { To(1); }
 };
 
 class Lifetimes : public UiTest {

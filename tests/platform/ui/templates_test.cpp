@@ -94,7 +94,7 @@ constexpr const char* StartScreen = R"({
         {"type": "Slider", "fillRect": {"ref": "Panel/Volume/Fill"}, "value": 0.5,
          "onValueChanged": {"ref": "Panel", "operation": "SetVolume"}}
       ], "children": [
-        {"name": "Fill", "components": [{"type": "RectLayout"}, {"type": "Image", "raycastTarget": false}]}
+        {"name": "Fill", "components": [{"type": "RectLayout"}, {"type": "Image", "hitTestTarget": false}]}
       ]}
     ]}
   ]

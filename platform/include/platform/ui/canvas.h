@@ -158,13 +158,13 @@ private:
 };
 
 /// Alpha, interactivity and hit testing for an object and everything under it, multiplied down the
-/// tree: a child group's alpha multiplies its parents', and interactable / blocksRaycasts are off below
+/// tree: a child group's alpha multiplies its parents', and interactable / blocksHitTests are off below
 /// any group that has them off (unless ignoreParentGroups). Alpha does not stop hit tests.
 class CanvasGroup : public Component {
 public:
     float alpha = 1;
     bool interactable = true;
-    bool blocksRaycasts = true;
+    bool blocksHitTests = true;
     bool ignoreParentGroups = false;
 };
 

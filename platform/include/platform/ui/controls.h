@@ -29,7 +29,7 @@
 namespace platform::ui {
 
 /// One pointer event as handlers see it. Valid during the handler call only.
-struct PointerEventData {
+struct PointerInfo {
     UISystem* system = nullptr;
     long long pointerId = 0;
     /// Screen pixels, upper-left origin, y down.
@@ -47,61 +47,61 @@ struct PointerEventData {
     bool cancelled = false;
 };
 
-class IPointerDownHandler {
+class PointerDownReceiver {
 public:
-    virtual void OnPointerDown(PointerEventData& e) = 0;
+    virtual void OnPointerDown(PointerInfo& e) = 0;
 
 protected:
-    ~IPointerDownHandler() = default;
+    ~PointerDownReceiver() = default;
 };
-class IPointerUpHandler {
+class PointerUpReceiver {
 public:
-    virtual void OnPointerUp(PointerEventData& e) = 0;
+    virtual void OnPointerUp(PointerInfo& e) = 0;
 
 protected:
-    ~IPointerUpHandler() = default;
+    ~PointerUpReceiver() = default;
 };
-class IPointerClickHandler {
+class PointerClickReceiver {
 public:
-    virtual void OnPointerClick(PointerEventData& e) = 0;
+    virtual void OnPointerClick(PointerInfo& e) = 0;
 
 protected:
-    ~IPointerClickHandler() = default;
+    ~PointerClickReceiver() = default;
 };
-class IPointerEnterHandler {
+class PointerEnterReceiver {
 public:
-    virtual void OnPointerEnter(PointerEventData& e) = 0;
+    virtual void OnPointerEnter(PointerInfo& e) = 0;
 
 protected:
-    ~IPointerEnterHandler() = default;
+    ~PointerEnterReceiver() = default;
 };
-class IPointerExitHandler {
+class PointerExitReceiver {
 public:
-    virtual void OnPointerExit(PointerEventData& e) = 0;
+    virtual void OnPointerExit(PointerInfo& e) = 0;
 
 protected:
-    ~IPointerExitHandler() = default;
+    ~PointerExitReceiver() = default;
 };
-class IBeginDragHandler {
+class BeginDragReceiver {
 public:
-    virtual void OnBeginDrag(PointerEventData& e) = 0;
+    virtual void OnBeginDrag(PointerInfo& e) = 0;
 
 protected:
-    ~IBeginDragHandler() = default;
+    ~BeginDragReceiver() = default;
 };
-class IDragHandler {
+class DragReceiver {
 public:
-    virtual void OnDrag(PointerEventData& e) = 0;
+    virtual void OnDrag(PointerInfo& e) = 0;
 
 protected:
-    ~IDragHandler() = default;
+    ~DragReceiver() = default;
 };
-class IEndDragHandler {
+class EndDragReceiver {
 public:
-    virtual void OnEndDrag(PointerEventData& e) = 0;
+    virtual void OnEndDrag(PointerInfo& e) = 0;
 
 protected:
-    ~IEndDragHandler() = default;
+    ~EndDragReceiver() = default;
 };
 
 /// Base of controls that can be switched off: interactable only while its own flag is on and no canvas
@@ -114,19 +114,19 @@ public:
 
 /// Runs onClick when clicked while interactable. Templates bind onClick to operations; code adds
 /// listeners. The press animation and looks are the game's own components on the same object.
-class Button : public Selectable, public IPointerClickHandler {
+class Button : public Selectable, public PointerClickReceiver {
 public:
     BoundEvent<> onClick;
 
     /// Runs onClick as a click would (also when not interactable: it is the caller's decision).
     void Press() { onClick.Invoke(); }
-    void OnPointerClick(PointerEventData& e) override;
+    void OnPointerClick(PointerInfo& e) override;
 };
 
 /// A value between minValue and maxValue shown by a fill rectangle (and an optional handle): each layout
 /// sets the fill's anchors to cover the value's share of the slider along its direction, and the
 /// handle's to stand at its end. While interactable, pressing and dragging on it sets the value.
-class Slider : public Selectable, public IPointerDownHandler, public IDragHandler {
+class Slider : public Selectable, public PointerDownReceiver, public DragReceiver {
 public:
     enum class Direction : uint8_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
     RectLayout* fillRect = nullptr;
@@ -144,13 +144,13 @@ public:
     float NormalizedValue() const;
     void SetNormalizedValue(float fraction) { SetValue(minValue + (maxValue - minValue) * fraction); }
 
-    void OnPointerDown(PointerEventData& e) override;
-    void OnDrag(PointerEventData& e) override;
+    void OnPointerDown(PointerInfo& e) override;
+    void OnDrag(PointerInfo& e) override;
     /// Places the fill and the handle for the current value; the layout calls it.
     void UpdateVisuals();
 
 private:
-    void SetFromPointer(const PointerEventData& e);
+    void SetFromPointer(const PointerInfo& e);
 };
 
 /// A one-line text the player edits. A tap focuses it (the UISystem switches text input on, which raises
@@ -160,7 +160,7 @@ private:
 /// Ending an edit runs onEndEdit with the text only when it differs from the text at the focus, so a
 /// tap on the field and away never changes anything. Disabling or destroying the field while focused
 /// drops the focus without ending the edit.
-class InputField : public Selectable, public IPointerDownHandler {
+class InputField : public Selectable, public PointerDownReceiver {
 public:
     /// The UTF-8 text; valid UTF-8 always (typed text that is not is cleaned).
     std::string text;
@@ -185,7 +185,7 @@ public:
     /// Ends the edit as a press elsewhere does.
     void Unfocus();
 
-    void OnPointerDown(PointerEventData& e) override;
+    void OnPointerDown(PointerInfo& e) override;
     /// Shows the text or the placeholder in their graphics; the layout calls it.
     void UpdateVisuals();
 
@@ -206,7 +206,7 @@ private:
 /// The on-screen control that drives: while a pointer that went down on it is held (wherever it moves),
 /// its axis (default "Jump") reads `value`. It draws nothing; its rectangle is what takes the presses,
 /// so an Image on the same object may show where it is. Presses anywhere else never feed the axis.
-class HoldArea : public Graphic, public IPointerDownHandler, public IPointerUpHandler {
+class HoldArea : public Graphic, public PointerDownReceiver, public PointerUpReceiver {
 public:
     std::string axis = "Jump";
     float value = 1;
@@ -215,8 +215,8 @@ public:
     bool IsHeld() const;
     int HeldPointers() const { return static_cast<int>(pointers_.size()); }
 
-    void OnPointerDown(PointerEventData& e) override;
-    void OnPointerUp(PointerEventData& e) override;
+    void OnPointerDown(PointerInfo& e) override;
+    void OnPointerUp(PointerInfo& e) override;
 
 protected:
     void PopulateMesh(VertexList&, const Rect&) override {}

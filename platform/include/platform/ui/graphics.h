@@ -32,7 +32,7 @@ struct TextLine {
 /// One vertex of a graphic: position in the graphic's own space (canvas units relative to its pivot;
 /// z is 0 unless a modifier says otherwise), a colour multiplied with the graphic's, and texture
 /// coordinates (0…1 across the sprite, v up; atlas coordinates for text).
-struct UIVertex {
+struct CanvasVertex {
     Vector3 position;
     Color color = Color::White();
     Vector2 uv;
@@ -43,10 +43,10 @@ struct UIVertex {
 class VertexList {
 public:
     int Count() const { return static_cast<int>(vertices_.size()); }
-    UIVertex Get(int index) const { return vertices_[static_cast<size_t>(index)]; }
-    void Set(int index, const UIVertex& v) { vertices_[static_cast<size_t>(index)] = v; }
+    CanvasVertex Get(int index) const { return vertices_[static_cast<size_t>(index)]; }
+    void Set(int index, const CanvasVertex& v) { vertices_[static_cast<size_t>(index)] = v; }
     /// Returns the new vertex's index.
-    int Add(const UIVertex& v) {
+    int Add(const CanvasVertex& v) {
         vertices_.push_back(v);
         return Count() - 1;
     }
@@ -55,16 +55,17 @@ public:
                         {static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)});
     }
     /// Corners lower-left, upper-left, upper-right, lower-right.
-    void AddQuad(const UIVertex& ll, const UIVertex& ul, const UIVertex& ur, const UIVertex& lr);
+    void AddQuad(const CanvasVertex& ll, const CanvasVertex& ul, const CanvasVertex& ur,
+                 const CanvasVertex& lr);
     void Clear() {
         vertices_.clear();
         indices_.clear();
     }
-    const std::vector<UIVertex>& Vertices() const { return vertices_; }
+    const std::vector<CanvasVertex>& Vertices() const { return vertices_; }
     const std::vector<uint32_t>& Indices() const { return indices_; }
 
 private:
-    std::vector<UIVertex> vertices_;
+    std::vector<CanvasVertex> vertices_;
     std::vector<uint32_t> indices_;
 };
 
@@ -89,7 +90,7 @@ public:
     /// Multiplies every vertex colour when drawn.
     Color color = Color::White();
     /// Takes part in hit tests (the pointer stops at it).
-    bool raycastTarget = true;
+    bool hitTestTarget = true;
 
     Color GetColor() const { return color; }
     void SetColor(Color c) { color = c; }
