@@ -13,6 +13,12 @@
 #include "GameAgentsHolder.h"
 #include "GameEngine/Gameplay/State.h"
 #include "GameEngine/UI/Effects/UIEffectDestroy.h"
+#include "GameEngine/UI/Effects/UIEffectFade.h"
+#include "GameEngine/UI/Effects/UIEffectVisibility.h"
+#include "GameEngine/UI/Elements/BaseButton.h"
+#include "GameEngine/UI/Elements/ButtonAnimation.h"
+#include "GameEngine/UI/Elements/UIElement.h"
+#include "GameEngine/UI/Extentions/UIFlip.h"
 #include "GameEngine/UI/UIIndex.h"
 #include "GameEngine/UI/UILayer.h"
 #include "Gameplay/CompleteLevelCollider.h"
@@ -185,7 +191,25 @@ void RegisterUITypes(platform::TypeRegistry& types) {
         .Value("Foreground", UILayer::Foreground)
         .Value("Background", UILayer::Background);
     types.RegisterEnum<UIIndex>("UIIndex").Value("Forward", UIIndex::Forward).Value("End", UIIndex::End);
-    types.RegisterComponent<Effects::UIEffectDestroy>("UIEffectDestroy");
+    types.RegisterComponent<Elements::UIElement>("UIElement")
+        .Operation("Show", &Elements::UIElement::Show)
+        .Operation("Hide", &Elements::UIElement::Hide);
+    types.RegisterComponent<Effects::BaseUIEffect>("BaseUIEffect");
+    types.RegisterComponent<Effects::UIEffectDestroy>("UIEffectDestroy").Base<Effects::BaseUIEffect>();
+    types.RegisterComponent<Effects::UIEffectVisibility>("UIEffectVisibility").Base<Effects::BaseUIEffect>();
+    types.RegisterComponent<Effects::UIEffectFade>("UIEffectFade")
+        .Base<Effects::BaseUIEffect>()
+        .Field("_speed", &Effects::UIEffectFade::_speed);
+    types.RegisterComponent<Elements::BaseButton>("BaseButton")
+        .Field("mainContainer", &Elements::BaseButton::mainContainer)
+        .Field("foreground", &Elements::BaseButton::foreground)
+        .Field("background", &Elements::BaseButton::background)
+        .Field("background2", &Elements::BaseButton::background2);
+    types.RegisterComponent<Elements::ButtonAnimation>("ButtonAnimation");
+    types.RegisterComponent<Extentions::UIFlip>("UIFlip")
+        .Base<platform::ui::MeshModifier>()
+        .Field("m_Horizontal", &Extentions::UIFlip::m_Horizontal)
+        .Field("m_Veritical", &Extentions::UIFlip::m_Veritical);
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ class BareWindow : public GameEngine::UI::Elements::UIWindow {};
 class MisnamedElement : public GameEngine::UI::Elements::UIElement {};
 class NotAnElement : public GameEngine::UI::Elements::UIElement {};
 class NoTemplateElement : public GameEngine::UI::Elements::UIElement {};
+class FadeWindow : public GameEngine::UI::Elements::UIWindow {};
+class VisibleWindow : public GameEngine::UI::Elements::UIWindow {};
+class ProbeButton : public GameEngine::UI::Elements::UIElement {};
+class FlippedElement : public GameEngine::UI::Elements::UIElement {};
 
 inline std::shared_ptr<const platform::TypeRegistry> UITestTypes() {
     auto types = std::make_shared<platform::TypeRegistry>();
@@ -57,6 +61,10 @@ inline std::shared_ptr<const platform::TypeRegistry> UITestTypes() {
     types->RegisterComponent<MisnamedElement>("MisnamedElement");
     types->RegisterComponent<NotAnElement>("NotAnElement");
     types->RegisterComponent<NoTemplateElement>("NoTemplateElement");
+    types->RegisterComponent<FadeWindow>("FadeWindow");
+    types->RegisterComponent<VisibleWindow>("VisibleWindow");
+    types->RegisterComponent<ProbeButton>("ProbeButton");
+    types->RegisterComponent<FlippedElement>("FlippedElement");
     return types;
 }
 
