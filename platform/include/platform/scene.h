@@ -6,6 +6,7 @@
 // Everything here is main-thread only.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,10 +80,13 @@ public:
     void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
     // --- world pose ------------------------------------------------------------------------------
-    Vector3 Position() const;
-    Quaternion Rotation() const;
+    // The world pose is cached: a change of a transform's local pose or parent marks it and its
+    // descendants stale, and the next read recomputes it from the parent's (itself cached) pose, so
+    // reading is a copy when nothing above has moved. The values equal a walk down the chain.
+    Vector3 Position() const { return World().position; }
+    Quaternion Rotation() const { return World().rotation; }
     /// Product of the scales up the hierarchy (exact without rotated non-uniform parents).
-    Vector3 LossyScale() const;
+    Vector3 LossyScale() const { return World().scale; }
     Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
@@ -93,8 +97,16 @@ public:
     Vector3 Right() const { return Rotation() * Vector3::Right(); }
     Vector3 Up() const { return Rotation() * Vector3::Up(); }
 
-    Vector3 TransformPoint(Vector3 local) const;
-    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformPoint(Vector3 local) const {
+        const WorldPose& w = World();
+        return w.position + w.rotation * Vector3::Scale(w.scale, local);
+    }
+    /// A zero (or vanishing) world scale on an axis gives 0 on that axis.
+    Vector3 InverseTransformPoint(Vector3 world) const {
+        const WorldPose& w = World();
+        Vector3 v = w.rotation.Inverse() * (world - w.position);
+        return {v.x * SafeInverse(w.scale.x), v.y * SafeInverse(w.scale.y), v.z * SafeInverse(w.scale.z)};
+    }
     Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const { return Rotation().Inverse() * world; }
 
@@ -111,8 +123,24 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
+    struct WorldPose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale{1, 1, 1};
+    };
     explicit Transform(SceneObject* owner) : object_(owner) {}
     void DetachFromParent();
+    static float SafeInverse(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
+    /// The cached world pose, recomputed first if it is stale.
+    const WorldPose& World() const {
+        if (worldStale_)
+            RefreshWorld();
+        return world_;
+    }
+    void RefreshWorld() const;
+    /// Marks this transform and its descendants stale. A stale transform's descendants are all stale
+    /// (a refresh refreshes the ancestors first), so the walk stops at one that already is.
+    void MarkWorldStale();
 
     SceneObject* object_;
     Transform* parent_ = nullptr;
@@ -121,6 +149,8 @@ private:
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     uint64_t version_ = 0;
+    mutable WorldPose world_;
+    mutable bool worldStale_ = true;
 };
 
 /// Base of everything attached to a SceneObject. Platform components (colliders, bodies, renderers)

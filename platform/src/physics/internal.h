@@ -42,6 +42,9 @@ Pose WorldPose(const Transform& t);
 /// Changes whenever the local pose or parent of `t` or of any ancestor below `stop` changes (a hash
 /// of versions and identities along the chain). `stop` itself is not included.
 uint64_t ChainStamp(const Transform& t, const Transform* stop = nullptr);
+/// Changes whenever the chain of parents above `t` changes (a hash of their identities); moves do not
+/// change it.
+uint64_t LineageStamp(const Transform& t);
 /// The nearest effective Rigidbody on `object` or its ancestors.
 Rigidbody* NearestBody(const SceneObject& object);
 
@@ -90,6 +93,7 @@ struct ColliderEntry {
 
     ShapeKey key;
     uint64_t stamp = 0;
+    uint64_t lineage = 0;       // LineageStamp when its body was last looked up
     bool stepped = false;       // took part in a step: a move from now on is motion, not placement
     bool moving = false;        // a static collider that a transform moved: kinematic from then on
     bool invalidShape = false;  // the last build failed (logged); retried when the fields change

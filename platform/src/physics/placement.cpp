@@ -124,6 +124,7 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
     Collider& c = *e.collider;
     Transform& t = c.GetTransform();
     BodyEntry* b = DesiredBody(e);
+    e.lineage = LineageStamp(t);
     Pose pose = WorldPose(t);
     ShapeKey key = FieldKey(e);
     key.scale = pose.scale;

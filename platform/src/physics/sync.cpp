@@ -54,7 +54,7 @@ void PhysicsWorld::Impl::SyncBodies() {
             ShapeKey key = FieldKey(e);
             key.scale = e.key.scale;
             uint64_t stamp = ChainStamp(c.GetTransform(), &t);
-            if (stamp != e.stamp && DesiredBody(e) != &b) {
+            if (stamp != e.stamp && LineageChanged(e) && DesiredBody(e) != &b) {
                 Unplace(e);  // moved out from under the body (or below a nearer one)
                 Place(e);
                 rebuild = true;
@@ -140,7 +140,7 @@ void PhysicsWorld::Impl::SyncColliders() {
         key.scale = e.key.scale;
         Pose pose;
         bool moved = stamp != e.stamp;
-        if (moved && DesiredBody(e) != e.body) {
+        if (moved && LineageChanged(e) && DesiredBody(e) != e.body) {
             Unplace(e);  // moved under a body, out from under one, or between bodies
             Place(e);
             continue;
