@@ -119,6 +119,12 @@ public:
     /// Grows by one on every change of this transform's local pose or parent. Systems that mirror
     /// poses elsewhere (physics) compare it to skip unchanged objects; it does not see ancestors' moves.
     uint64_t Version() const { return version_; }
+    /// Changes whenever Version of this transform or of an ancestor has changed since the last call, so
+    /// it covers ancestors' moves; reading it costs a comparison when nothing above has moved.
+    uint64_t WorldVersion() const {
+        World();
+        return worldVersion_;
+    }
 
 private:
     friend class SceneObject;
@@ -150,6 +156,7 @@ private:
     Vector3 localScale_{1, 1, 1};
     uint64_t version_ = 0;
     mutable WorldPose world_;
+    mutable uint64_t worldVersion_ = 0;  // grows with every refresh of world_
     mutable bool worldStale_ = true;
 };
 
@@ -179,6 +186,9 @@ public:
 
     template <class T>
     T* GetComponent() const;
+    /// This component as a Behaviour, or nullptr: a cheaper test than a dynamic_cast, for the loops
+    /// that look at every component.
+    Behaviour* AsBehaviour();
 
 protected:
     /// Called once the component is attached and its fields are set; before any other hook.
@@ -192,11 +202,13 @@ protected:
 private:
     friend class SceneObject;
     friend class Scene;
+    friend class Behaviour;
     SceneObject* object_ = nullptr;
     Lifetime lifetime_;
     bool enabled_ = true;
     bool effective_ = false;  // last state reported through OnEnabled/OnDisabled
     bool attached_ = false;
+    bool behaviour_ = false;  // set by Behaviour's constructor
 };
 
 /// A component with the engine's hooks. Hooks run on the main thread only while the behaviour is
@@ -204,6 +216,7 @@ private:
 /// and the loop goes on with the next call.
 class Behaviour : public Component {
 public:
+    Behaviour() { behaviour_ = true; }
     /// Once, when instantiated (after every field of the copy is set), or when first activated for an
     /// object created inactive.
     virtual void OnCreated() {}
@@ -233,6 +246,10 @@ private:
     bool created_ = false;
     bool started_ = false;
 };
+
+inline Behaviour* Component::AsBehaviour() {
+    return behaviour_ ? static_cast<Behaviour*>(this) : nullptr;
+}
 
 /// A named node of the scene. Created by Scene::CreateObject or by instantiating a template.
 class SceneObject {

@@ -25,6 +25,7 @@ void Transform::RefreshWorld() const {
                   p.rotation * localRotation_, Vector3::Scale(p.scale, localScale_)};
     }
     worldStale_ = false;
+    ++worldVersion_;
 }
 
 void Transform::MarkWorldStale() {
@@ -263,6 +264,7 @@ void SceneObject::SetLayer(int layer) {
         return;
     layer_ = layer;
     ++transform_.version_;  // systems keyed on layers re-read the object
+    transform_.MarkWorldStale();
 }
 
 Component& SceneObject::AddComponentRaw(std::unique_ptr<Component> component, bool finish) {
@@ -270,7 +272,7 @@ Component& SceneObject::AddComponentRaw(std::unique_ptr<Component> component, bo
     ++scene_->componentsVersion_;
     c.object_ = this;
     components_.push_back(std::move(component));
-    if (auto* b = dynamic_cast<Behaviour*>(&c))
+    if (Behaviour* b = c.AsBehaviour())
         scene_->Register(b);
     if (scene_->buildDepth_ > 0 || !finish) {
         if (scene_->buildDepth_ == 0) {
@@ -387,7 +389,7 @@ void Scene::FlushDestroyed() {
         for (Component* c : ending) {
             bool wasEffective = c->effective_;
             c->effective_ = false;
-            auto* b = dynamic_cast<Behaviour*>(c);
+            Behaviour* b = c->AsBehaviour();
             if (wasEffective) {
                 if (b)
                     Guarded(*b, "OnDisabled", [&] { b->OnDisabled(); });
@@ -480,7 +482,7 @@ void Scene::Activate(Component& c) {
     if (now == c.effective_)
         return;
     c.effective_ = now;
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    Behaviour* b = c.AsBehaviour();
     if (now) {
         if (b) {
             CreateIfNeeded(*b);

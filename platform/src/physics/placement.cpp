@@ -199,7 +199,7 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
         b->triggers.push_back(&e);
     e.body = b;
     e.placed = true;
-    e.stamp = ChainStamp(t);
+    e.stamp = t.WorldVersion();
 }
 
 void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
@@ -283,7 +283,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
     b.inWorld = true;
     b.body->activate(true);
     b.dirty = false;
-    b.stamp = ChainStamp(t);
+    b.stamp = t.WorldVersion();
 }
 
 void PhysicsWorld::Impl::ApplyBodyParams(BodyEntry& b) {

@@ -82,7 +82,7 @@ void PhysicsWorld::Impl::SyncBodies() {
             continue;
         }
 
-        uint64_t stamp = ChainStamp(t);
+        uint64_t stamp = t.WorldVersion();
         if (stamp != b.stamp) {
             Pose pose = WorldPose(t);
             if (pose.scale != b.scale) {
@@ -135,7 +135,7 @@ void PhysicsWorld::Impl::SyncColliders() {
             Refresh(e.object.get());
         }
         const Transform& t = c.GetTransform();
-        uint64_t stamp = ChainStamp(t);
+        uint64_t stamp = t.WorldVersion();
         ShapeKey key = FieldKey(e);
         key.scale = e.key.scale;
         Pose pose;
@@ -238,7 +238,7 @@ void PhysicsWorld::Impl::WriteBack() {
     for (size_t i = 0; i < bodies.size(); ++i) {
         BodyEntry& b = *bodies[i];
         if (b.inWorld && !b.kinematic)
-            b.stamp = ChainStamp(b.rb->GetTransform());
+            b.stamp = b.rb->GetTransform().WorldVersion();
     }
 }
 
