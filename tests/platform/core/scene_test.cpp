@@ -188,7 +188,8 @@ WalkedPose Walk(const Transform& t) {
 TEST(SceneHierarchy, CachedWorldPosesFollowEveryChangeAboveThem) {
     // A tree of eight objects changed at random: local poses, world poses, parents (keeping the world
     // pose or not), and layers, with reads of random objects in between so that parts of the tree are
-    // cached and parts are stale when the next change comes.
+    // cached and parts are stale when the next change comes. Every pose equals the walk down the chain
+    // to the last bit, and the world versions change exactly when something on the chain did.
     log::Capture refusals;  // moves under a descendant are refused with an error line
     Scene scene;
     std::vector<SceneObject*> objects;
@@ -201,7 +202,30 @@ TEST(SceneHierarchy, CachedWorldPosesFollowEveryChangeAboveThem) {
         return (state >> 8) % n;
     };
     auto value = [&] { return static_cast<float>(next(2001)) / 100.0f - 10.0f; };
+    // WorldVersion must change exactly when Version of the object or of one above it has, or the chain
+    // of parents has: the chain of (object, Version) pairs as last seen, with the version seen then.
+    using Chain = std::vector<std::pair<const Transform*, uint64_t>>;
+    auto chainOf = [](const Transform& t) {
+        Chain c;
+        for (const Transform* p = &t; p; p = p->Parent()) c.emplace_back(p, p->Version());
+        return c;
+    };
+    std::vector<Chain> seenChains(objects.size());
+    std::vector<uint64_t> seenVersions(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        seenChains[i] = chainOf(objects[i]->GetTransform());
+        seenVersions[i] = objects[i]->GetTransform().WorldVersion();
+    }
     auto check = [&](int step) {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const Transform& t = objects[i]->GetTransform();
+            const Chain chain = chainOf(t);
+            const uint64_t version = t.WorldVersion();
+            ASSERT_EQ(version != seenVersions[i], chain != seenChains[i])
+                << objects[i]->Name() << "'s world version after step " << step;
+            seenChains[i] = chain;
+            seenVersions[i] = version;
+        }
         for (SceneObject* o : objects) {
             const Transform& t = o->GetTransform();
             WalkedPose w = Walk(t);
