@@ -366,6 +366,16 @@ struct PartEstimate {
         slack = 1e-3f + 1e-4f * span;
         usable = std::isfinite(span);
     }
+    /// True when every point is surely beside the road or above the low band over it.
+    bool AllClear() const {
+        if (!usable)
+            return false;
+        auto reach = [&](float platform::Vector3::*axis) {
+            return std::fabs(axes[0].*axis) + std::fabs(axes[1].*axis) + std::fabs(axes[2].*axis);
+        };
+        return centre.y - reach(&platform::Vector3::y) >= LowOverRoad + slack ||
+               std::fabs(centre.x) - reach(&platform::Vector3::x) >= HalfRoadWidth + slack;
+    }
     /// False when the point (-1, 0 or 1 along each half axis) is surely beside the road or above the low
     /// band over it.
     bool MayBeLow(int i, int j, int k) const {
@@ -395,6 +405,8 @@ void AutoplayDriver::WatchObstacles(double now) {
                 continue;
             const platform::Transform& t = part->GetTransform();
             const PartEstimate estimate(frame, t, part->center, part->size);
+            if (estimate.AllClear())
+                continue;
             for (int point = 0; point < 27; ++point) {  // corners, edge middles, face middles, centre
                 if (!estimate.MayBeLow(point % 3 - 1, point / 3 % 3 - 1, point / 9 - 1))
                     continue;
