@@ -37,7 +37,7 @@ struct Pose {
     Vector3 scale{1, 1, 1};
 };
 
-/// World pose of a transform in one walk up the hierarchy.
+/// World pose of a transform (the transform keeps it cached).
 Pose WorldPose(const Transform& t);
 /// Changes whenever the local pose or parent of `t` or of any ancestor below `stop` changes (a hash
 /// of versions and identities along the chain). `stop` itself is not included. (Up to the root,
