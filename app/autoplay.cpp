@@ -355,6 +355,53 @@ float StoppingMetres(float speed) {
     return speed * ResponseSeconds + speed * speed / (2 * BrakingDeceleration);
 }
 
+float MaxAbs(platform::Vector3 v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+// A box part's 27 points in an obstacle's frame, estimated from its centre and its three half axes
+// there (the way into the frame is affine). The estimate only rules points out, with room for the
+// rounding of both, so the points that count are always the exactly transformed ones.
+struct PartEstimate {
+    platform::Vector3 centre, axes[3];
+    float slack = 0;
+    bool usable = false;
+
+    PartEstimate(const platform::Transform& frame, const platform::Transform& part, platform::Vector3 middle,
+                 platform::Vector3 size) {
+        auto toFrame = [&](platform::Vector3 local) {
+            return frame.InverseTransformPoint(part.TransformPoint(local));
+        };
+        centre = toFrame(middle);
+        axes[0] = toFrame(middle + platform::Vector3{size.x * 0.5f, 0, 0}) - centre;
+        axes[1] = toFrame(middle + platform::Vector3{0, size.y * 0.5f, 0}) - centre;
+        axes[2] = toFrame(middle + platform::Vector3{0, 0, size.z * 0.5f}) - centre;
+        float span = MaxAbs(centre) + MaxAbs(axes[0]) + MaxAbs(axes[1]) + MaxAbs(axes[2]) +
+                     MaxAbs(frame.Position()) + MaxAbs(part.Position());
+        slack = 1e-3f + 1e-4f * span;
+        usable = std::isfinite(span);
+    }
+    /// True when every point is surely beside the road or above the low band over it.
+    bool AllClear() const {
+        if (!usable)
+            return false;
+        auto reach = [&](float platform::Vector3::*axis) {
+            return std::fabs(axes[0].*axis) + std::fabs(axes[1].*axis) + std::fabs(axes[2].*axis);
+        };
+        return centre.y - reach(&platform::Vector3::y) >= LowOverRoad + slack ||
+               std::fabs(centre.x) - reach(&platform::Vector3::x) >= HalfRoadWidth + slack;
+    }
+    /// False when the point (-1, 0 or 1 along each half axis) is surely beside the road or above the low
+    /// band over it.
+    bool MayBeLow(int i, int j, int k) const {
+        if (!usable)
+            return true;
+        platform::Vector3 p = centre + axes[0] * static_cast<float>(i) + axes[1] * static_cast<float>(j) +
+                              axes[2] * static_cast<float>(k);
+        return std::fabs(p.x) < HalfRoadWidth + slack && p.y < LowOverRoad + slack;
+    }
+};
+
 }  // namespace
 
 void AutoplayDriver::WatchObstacles(double now) {
@@ -372,7 +419,12 @@ void AutoplayDriver::WatchObstacles(double now) {
             if (!part)
                 continue;
             const platform::Transform& t = part->GetTransform();
+            const PartEstimate estimate(frame, t, part->center, part->size);
+            if (estimate.AllClear())
+                continue;
             for (int point = 0; point < 27; ++point) {  // corners, edge middles, face middles, centre
+                if (!estimate.MayBeLow(point % 3 - 1, point / 3 % 3 - 1, point / 9 - 1))
+                    continue;
                 platform::Vector3 local =
                     part->center +
                     platform::Vector3{part->size.x * static_cast<float>(point % 3 - 1) * 0.5f,

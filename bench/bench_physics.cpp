@@ -1,6 +1,8 @@
-// Five cars lapping a generated closed road for 10,000 fixed steps: the cost of the whole platform step
+// Cars lapping a generated closed road for 10,000 fixed steps: the cost of the whole platform step
 // (transform sync, vehicle input, events, write-back) against the library's own step for the same
 // bodies, measured in the same run, and the heap allocations per step once the race is under way.
+// Usage: bench_physics [cars] (default 5, at most 40). The event count must repeat exactly between runs
+// with the same car count: a difference means the step depends on something other than its inputs.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -65,7 +67,18 @@ struct Racer {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int carCount = 5;
+    if (argc > 1) {
+        char* end = nullptr;
+        long n = std::strtol(argv[1], &end, 10);
+        if (end == argv[1] || *end != '\0' || n < 1 || n > 40) {
+            std::fprintf(stderr, "bench_physics: car count '%s' is not a whole number from 1 to 40\n",
+                         argv[1]);
+            return 2;
+        }
+        carCount = static_cast<int>(n);
+    }
     log::SetConsoleLevel(LogLevel::Warning);
     PhysicsWorld world(
         PhysicsSettings::Load(std::filesystem::path(HOLDRACE_TEST_ASSETS) / "ProjectSettings/physics.json"));
@@ -101,9 +114,10 @@ int main() {
 
     std::vector<Racer> racers;
     const float lanes[] = {-3, 0, 3, 0, 3};
-    for (int i = 0; i < 5; ++i) {
-        float a = 2 * Pi * static_cast<float>(i) / 5.0f;
-        float r = Radius + lanes[i];
+    for (int i = 0; i < carCount; ++i) {
+        float a = 2 * Pi * static_cast<float>(i) / static_cast<float>(carCount);
+        float lane = lanes[i % 5];
+        float r = Radius + lane;
         SceneObject& o = scene.CreateObject("Car" + std::to_string(i));
         o.SetLayer(i == 0 ? 9 : 8);
         o.GetTransform().SetPosition({std::sin(a) * r, 1, std::cos(a) * r});
@@ -111,7 +125,7 @@ int main() {
         o.GetTransform().SetRotation(Quaternion::Euler(0, a * Rad2Deg - 90.0f, 0));
         o.AddComponent<BoxCollider>().size = {1.8f, 0.8f, 4.0f};
         o.AddComponent<Rigidbody>().mass = 1200;
-        racers.push_back({&o.AddComponent<VehicleController>(), lanes[i]});
+        racers.push_back({&o.AddComponent<VehicleController>(), lane});
     }
 
     long long allocationsAtWarmUp = 0;
@@ -148,7 +162,7 @@ int main() {
         slowest = std::min(slowest, r.car->CurrentSpeed());
         lowestUp = std::min(lowestUp, r.car->GetTransform().Up().y);
     }
-    std::printf("five cars on a %.0f m closed road, %d steps of %.2f s (first %d not timed)\n",
+    std::printf("%d cars on a %.0f m closed road, %d steps of %.2f s (first %d not timed)\n", carCount,
                 2 * Pi * Radius, StepCount, static_cast<double>(Dt), WarmUpSteps);
     std::printf("platform step (sync, vehicles, library step, write-back, events): %8.1f us/step\n",
                 platformUs);

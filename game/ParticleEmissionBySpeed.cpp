@@ -9,7 +9,7 @@ void ParticleEmissionBySpeed::OnFrame() {
     platform::ParticleSystem* effect = particles.Get();
     const platform::VehicleController* car = controller.Get();
     if (!car)
-        car = Object().GetComponentInParent<platform::VehicleController>();
+        car = CarAbove();
     if (!effect || !car) {
         if (!_reported)
             platform::log::Error(
@@ -38,4 +38,15 @@ void ParticleEmissionBySpeed::OnFrame() {
     effect->maxParticles = std::isnan(count) ? 0
                            : count < Largest ? static_cast<int>(count)
                                              : static_cast<int>(Largest);
+}
+
+const platform::VehicleController* ParticleEmissionBySpeed::CarAbove() {
+    // Looked up again only when the one found before is gone or no longer above this object: the walk
+    // up the car model tests every component on the way, every frame.
+    platform::VehicleController* car = _carAbove.Get();
+    if (!car || !GetTransform().IsChildOf(car->GetTransform())) {
+        car = Object().GetComponentInParent<platform::VehicleController>();
+        _carAbove = car;
+    }
+    return car;
 }

@@ -22,7 +22,7 @@ public:
     /// The effect to scale.
     platform::Handle<platform::ParticleSystem> particles;
     /// The car whose speed drives the effect. Left empty, the first vehicle controller on this object or
-    /// above it is used (an effect riding on a car).
+    /// above it is used (an effect riding on a car); the one found is kept while it stays above.
     platform::Handle<platform::VehicleController> controller;
     /// Only its two values are used.
     FloatRange emission;
@@ -30,5 +30,8 @@ public:
     void OnFrame() override;
 
 private:
+    const platform::VehicleController* CarAbove();
+
     bool _reported = false;
+    platform::Handle<platform::VehicleController> _carAbove;  // found on this object or above it
 };

@@ -1011,10 +1011,13 @@ def write_main_scene():
                      **agent_refs(name))
         children = [
             obj("Model", template="Prefabs/Cars/Car%d" % rival_models[k]),
-            # the name turns its back to the main camera, so it reads from wherever the camera films it
+            # the name turns its back to the main camera, so it reads from wherever the camera films it;
+            # it stays between 14 and 26 pixels tall, fades out near the camera, and shows only once the
+            # rival is ahead of the player's car (seen from the camera), so it never covers that car
             obj("Nickname", [{"type": "TextLabel", "text": "", "size": 0.9, "color": "#FFFFFF",
                               "outlineColor": "#000000", "outlineWidth": 0.12, "faceCamera": False,
-                              "minScreenHeight": 14},
+                              "minScreenHeight": 14, "maxScreenHeight": 26, "hideNearerThan": 3,
+                              "keepBehind": ref("PlayerCar"), "behindMargin": 2, "fadeDistance": 2},
                              {"type": "LookAtTarget", "lookAtCamera": True, "inverseZ": True}],
                 position=[0, 2.1, 0]),
         ]

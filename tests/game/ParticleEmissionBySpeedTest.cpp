@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ParticleEmissionBySpeed.h"
+#include "platform/log.h"
 #include "present_fixture.h"
 
 namespace present_test {
@@ -64,6 +65,31 @@ TEST(ParticleEmissionBySpeed, AnEffectRidingOnACarWithoutAControllerUsesThatCars
     setup.vehicle.topSpeed = 0;  // bad content: reported, and no particles instead of a division by zero
     setup.effect.OnFrame();
     EXPECT_EQ(setup.particles.maxParticles, 0);
+}
+
+TEST(ParticleEmissionBySpeed, AnEffectMovedToAnotherCarFollowsThatCar) {
+    CarWithExhaust setup;
+    setup.effect.particles = &setup.particles;
+    setup.effect.emission = {0, 50};
+    setup.body.SetVelocity({0, 0, 5});
+    platform::SceneObject& other = setup.scene.CreateObject("Other");
+    auto& otherBody = other.AddComponent<platform::Rigidbody>();
+    auto& otherCar = other.AddComponent<VehicleController>();
+    otherCar.topSpeed = setup.vehicle.topSpeed;
+    otherBody.SetVelocity({0, 0, 10});
+    setup.effect.OnFrame();
+    EXPECT_EQ(setup.particles.maxParticles, 50);
+
+    setup.exhaust.GetTransform().SetParent(&other.GetTransform());  // a model handed to another car
+    setup.effect.OnFrame();
+    EXPECT_EQ(setup.particles.maxParticles, 100);
+
+    setup.scene.Destroy(otherCar);  // the car above loses its controller
+    setup.scene.FlushDestroyed();
+    platform::log::Capture capture;
+    setup.effect.OnFrame();
+    EXPECT_EQ(setup.particles.maxParticles, 100) << "left as it was";
+    EXPECT_EQ(capture.Texts(platform::LogLevel::Error).size(), 1u);
 }
 
 }  // namespace

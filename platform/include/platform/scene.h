@@ -6,6 +6,7 @@
 // Everything here is main-thread only.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,10 +80,13 @@ public:
     void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
     // --- world pose ------------------------------------------------------------------------------
-    Vector3 Position() const;
-    Quaternion Rotation() const;
+    // The world pose is cached: a change of a transform's local pose or parent marks it and its
+    // descendants stale, and the next read recomputes it from the parent's (itself cached) pose, so
+    // reading is a copy when nothing above has moved. The values equal a walk down the chain.
+    Vector3 Position() const { return World().position; }
+    Quaternion Rotation() const { return World().rotation; }
     /// Product of the scales up the hierarchy (exact without rotated non-uniform parents).
-    Vector3 LossyScale() const;
+    Vector3 LossyScale() const { return World().scale; }
     Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
@@ -93,8 +97,16 @@ public:
     Vector3 Right() const { return Rotation() * Vector3::Right(); }
     Vector3 Up() const { return Rotation() * Vector3::Up(); }
 
-    Vector3 TransformPoint(Vector3 local) const;
-    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformPoint(Vector3 local) const {
+        const WorldPose& w = World();
+        return w.position + w.rotation * Vector3::Scale(w.scale, local);
+    }
+    /// A zero (or vanishing) world scale on an axis gives 0 on that axis.
+    Vector3 InverseTransformPoint(Vector3 world) const {
+        const WorldPose& w = World();
+        Vector3 v = w.rotation.Inverse() * (world - w.position);
+        return {v.x * SafeInverse(w.scale.x), v.y * SafeInverse(w.scale.y), v.z * SafeInverse(w.scale.z)};
+    }
     Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const { return Rotation().Inverse() * world; }
 
@@ -107,12 +119,34 @@ public:
     /// Grows by one on every change of this transform's local pose or parent. Systems that mirror
     /// poses elsewhere (physics) compare it to skip unchanged objects; it does not see ancestors' moves.
     uint64_t Version() const { return version_; }
+    /// Changes whenever Version of this transform or of an ancestor has changed since the last call, so
+    /// it covers ancestors' moves; reading it costs a comparison when nothing above has moved.
+    uint64_t WorldVersion() const {
+        World();
+        return worldVersion_;
+    }
 
 private:
     friend class SceneObject;
     friend class Scene;
+    struct WorldPose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale{1, 1, 1};
+    };
     explicit Transform(SceneObject* owner) : object_(owner) {}
     void DetachFromParent();
+    static float SafeInverse(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
+    /// The cached world pose, recomputed first if it is stale.
+    const WorldPose& World() const {
+        if (worldStale_)
+            RefreshWorld();
+        return world_;
+    }
+    void RefreshWorld() const;
+    /// Marks this transform and its descendants stale. A stale transform's descendants are all stale
+    /// (a refresh refreshes the ancestors first), so the walk stops at one that already is.
+    void MarkWorldStale();
 
     SceneObject* object_;
     Transform* parent_ = nullptr;
@@ -121,6 +155,9 @@ private:
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     uint64_t version_ = 0;
+    mutable WorldPose world_;
+    mutable uint64_t worldVersion_ = 0;  // grows with every refresh of world_
+    mutable bool worldStale_ = true;
 };
 
 /// Base of everything attached to a SceneObject. Platform components (colliders, bodies, renderers)
@@ -156,6 +193,9 @@ public:
 
     template <class T>
     T* GetComponent() const;
+    /// This component as a Behaviour, or nullptr: a cheaper test than a dynamic_cast, for the loops
+    /// that look at every component.
+    Behaviour* AsBehaviour();
 
 protected:
     /// Called once the component is attached and its fields are set; before any other hook.
@@ -170,12 +210,14 @@ private:
     friend class SceneObject;
     friend class Scene;
     friend struct ComponentSiteAccess;  // the template builder records the site
+    friend class Behaviour;
     SceneObject* object_ = nullptr;
     std::shared_ptr<const std::string> site_;  // shared by every copy of one template entry
     Lifetime lifetime_;
     bool enabled_ = true;
     bool effective_ = false;  // last state reported through OnEnabled/OnDisabled
     bool attached_ = false;
+    bool behaviour_ = false;  // set by Behaviour's constructor
 };
 
 /// A component with the engine's hooks. Hooks run on the main thread only while the behaviour is
@@ -183,6 +225,7 @@ private:
 /// and the loop goes on with the next call.
 class Behaviour : public Component {
 public:
+    Behaviour() { behaviour_ = true; }
     /// Once, when instantiated (after every field of the copy is set), or when first activated for an
     /// object created inactive.
     virtual void OnCreated() {}
@@ -212,6 +255,10 @@ private:
     bool created_ = false;
     bool started_ = false;
 };
+
+inline Behaviour* Component::AsBehaviour() {
+    return behaviour_ ? static_cast<Behaviour*>(this) : nullptr;
+}
 
 /// A named node of the scene. Created by Scene::CreateObject or by instantiating a template.
 class SceneObject {

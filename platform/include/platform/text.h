@@ -78,6 +78,8 @@ private:
 /// A line (or lines) of text floating in the scene at its object's position, centred there. With
 /// faceCamera it turns to the camera every frame and reads upright; otherwise it is read looking
 /// along the object's +Z axis.
+///
+/// Depths below are metres along the camera's view direction (its forward axis), from the camera.
 class TextLabel : public Component {
 public:
     std::string text;
@@ -88,10 +90,30 @@ public:
     bool faceCamera = true;
     /// Smallest line height on screen in pixels: farther labels grow to keep it readable. 0 = off.
     float minScreenHeight = 0.0f;
+    /// Largest line height on screen in pixels: nearer labels shrink to keep it. 0 = off. It wins over
+    /// minScreenHeight where the two disagree.
+    float maxScreenHeight = 0.0f;
+    /// A label at this depth or nearer is not drawn; it fades in over the next fadeDistance. 0 = off.
+    float hideNearerThan = 0.0f;
+    /// An object the label keeps behind, seen from the camera: the label is not drawn unless its depth
+    /// is at least behindMargin beyond that object's, and fades in over the next fadeDistance. Depth
+    /// testing then keeps it off that object (a rival's name never covers the player's car). Empty = off.
+    Handle<SceneObject> keepBehind;
+    float behindMargin = 0.0f;
+    /// Metres of depth over which the label fades in past hideNearerThan and past keepBehind.
+    float fadeDistance = 1.0f;
 
     /// The rotation the label is drawn with for a camera turned by `cameraRotation`: the camera's
     /// own rotation when faceCamera (the text plane stays parallel to the screen), else the object's.
     Quaternion DrawRotation(Quaternion cameraRotation) const;
+    /// The line height in metres the label is drawn with at `depth` in front of a camera whose view is
+    /// `viewHeight` pixels tall and whose vertical field of view has half-angle tangent `tanHalfFov`:
+    /// `size`, grown or shrunk to keep it within minScreenHeight…maxScreenHeight pixels on screen.
+    float DrawnSize(float depth, float tanHalfFov, float viewHeight) const;
+    /// How much of the label shows, 0 (nothing) … 1 (all), seen from a camera at `cameraPosition`
+    /// looking along the unit vector `cameraForward`: the product of the near fade and the keepBehind
+    /// fade. Multiplies the alpha of both colours.
+    float Visibility(Vector3 cameraPosition, Vector3 cameraForward) const;
 };
 
 /// Splits UTF-8 into code points; malformed bytes become U+FFFD.

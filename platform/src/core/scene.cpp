@@ -16,29 +16,24 @@ namespace platform {
 // ------------------------------------------------------------------------------------------------
 // Transform
 
-namespace {
-
-struct Pose {
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 scale{1, 1, 1};
-};
-
-Pose WorldPoseOf(const Transform& t) {
-    Pose local{t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
-    const Transform* parent = t.Parent();
-    if (!parent)
-        return local;
-    Pose p = WorldPoseOf(*parent);
-    return {p.position + p.rotation * Vector3::Scale(p.scale, local.position), p.rotation * local.rotation,
-            Vector3::Scale(p.scale, local.scale)};
+void Transform::RefreshWorld() const {
+    if (!parent_) {
+        world_ = {localPosition_, localRotation_, localScale_};
+    } else {
+        const WorldPose& p = parent_->World();
+        world_ = {p.position + p.rotation * Vector3::Scale(p.scale, localPosition_),
+                  p.rotation * localRotation_, Vector3::Scale(p.scale, localScale_)};
+    }
+    worldStale_ = false;
+    ++worldVersion_;
 }
 
-float SafeInverse(float v) {
-    return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v;
+void Transform::MarkWorldStale() {
+    if (worldStale_)
+        return;
+    worldStale_ = true;
+    for (Transform* child : children_) child->MarkWorldStale();
 }
-
-}  // namespace
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= ChildCount())
@@ -131,7 +126,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
                    parent->object_->Name());
         return;
     }
-    Pose world = WorldPoseOf(*this);
+    WorldPose world = World();
     std::vector<SceneObject*>& roots = object_->scene_->roots_;
     if (!parent_)
         std::erase(roots, object_);
@@ -141,6 +136,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         parent->children_.push_back(this);
     else
         roots.push_back(object_);
+    MarkWorldStale();
     if (keepWorld) {
         SetPosition(world.position);
         SetRotation(world.rotation);
@@ -155,24 +151,17 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
     ++version_;
+    MarkWorldStale();
 }
 void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q.Normalized();
     ++version_;
+    MarkWorldStale();
 }
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
     ++version_;
-}
-
-Vector3 Transform::Position() const {
-    return WorldPoseOf(*this).position;
-}
-Quaternion Transform::Rotation() const {
-    return WorldPoseOf(*this).rotation;
-}
-Vector3 Transform::LossyScale() const {
-    return WorldPoseOf(*this).scale;
+    MarkWorldStale();
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -186,17 +175,6 @@ void Transform::SetRotation(Quaternion q) {
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     SetPosition(p);
     SetRotation(q);
-}
-
-Vector3 Transform::TransformPoint(Vector3 local) const {
-    Pose w = WorldPoseOf(*this);
-    return w.position + w.rotation * Vector3::Scale(w.scale, local);
-}
-
-Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    Pose w = WorldPoseOf(*this);
-    Vector3 v = w.rotation.Inverse() * (world - w.position);
-    return {v.x * SafeInverse(w.scale.x), v.y * SafeInverse(w.scale.y), v.z * SafeInverse(w.scale.z)};
 }
 
 void Transform::LookAt(Vector3 target, Vector3 up) {
@@ -298,6 +276,7 @@ void SceneObject::SetLayer(int layer) {
         return;
     layer_ = layer;
     ++transform_.version_;  // systems keyed on layers re-read the object
+    transform_.MarkWorldStale();
 }
 
 Component& SceneObject::AddComponentRaw(std::unique_ptr<Component> component, bool finish) {
@@ -305,7 +284,7 @@ Component& SceneObject::AddComponentRaw(std::unique_ptr<Component> component, bo
     ++scene_->componentsVersion_;
     c.object_ = this;
     components_.push_back(std::move(component));
-    if (auto* b = dynamic_cast<Behaviour*>(&c))
+    if (Behaviour* b = c.AsBehaviour())
         scene_->Register(b);
     if (scene_->buildDepth_ > 0 || !finish) {
         if (scene_->buildDepth_ == 0) {
@@ -422,7 +401,7 @@ void Scene::FlushDestroyed() {
         for (Component* c : ending) {
             bool wasEffective = c->effective_;
             c->effective_ = false;
-            auto* b = dynamic_cast<Behaviour*>(c);
+            Behaviour* b = c->AsBehaviour();
             if (wasEffective) {
                 if (b)
                     Guarded(*b, "OnDisabled", [&] { b->OnDisabled(); });
@@ -515,7 +494,7 @@ void Scene::Activate(Component& c) {
     if (now == c.effective_)
         return;
     c.effective_ = now;
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    Behaviour* b = c.AsBehaviour();
     if (now) {
         if (b) {
             CreateIfNeeded(*b);

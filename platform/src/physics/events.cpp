@@ -142,7 +142,7 @@ void CollectBehaviours(SceneObject* object, std::vector<Behaviour*>& out) {
     if (!object)
         return;
     for (const auto& c : object->Components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+        if (Behaviour* b = c->AsBehaviour())
             out.push_back(b);
 }
 

@@ -37,11 +37,15 @@ struct Pose {
     Vector3 scale{1, 1, 1};
 };
 
-/// World pose of a transform in one walk up the hierarchy.
+/// World pose of a transform (the transform keeps it cached).
 Pose WorldPose(const Transform& t);
 /// Changes whenever the local pose or parent of `t` or of any ancestor below `stop` changes (a hash
-/// of versions and identities along the chain). `stop` itself is not included.
-uint64_t ChainStamp(const Transform& t, const Transform* stop = nullptr);
+/// of versions and identities along the chain). `stop` itself is not included. (Up to the root,
+/// Transform::WorldVersion tells the same for less.)
+uint64_t ChainStamp(const Transform& t, const Transform* stop);
+/// Changes whenever the chain of parents above `t` changes (a hash of their identities); moves do not
+/// change it.
+uint64_t LineageStamp(const Transform& t);
 /// The nearest effective Rigidbody on `object` or its ancestors.
 Rigidbody* NearestBody(const SceneObject& object);
 
@@ -89,7 +93,8 @@ struct ColliderEntry {
     Owner owner;
 
     ShapeKey key;
-    uint64_t stamp = 0;
+    uint64_t stamp = 0;         // WorldVersion of an own object, ChainStamp up to the body of a solid child
+    uint64_t lineage = 0;       // LineageStamp when its body was last looked up
     bool stepped = false;       // took part in a step: a move from now on is motion, not placement
     bool moving = false;        // a static collider that a transform moved: kinematic from then on
     bool invalidShape = false;  // the last build failed (logged); retried when the fields change
@@ -113,8 +118,8 @@ struct BodyEntry {
     bool inWorld = false;
     bool dirty = true;  // compound or mass properties need rebuilding
     bool gone = false;
-    uint64_t stamp = 0;
-    Vector3 comLocal;  // scaled centre-of-mass offset in the object's frame
+    uint64_t stamp = 0;  // WorldVersion of the body's transform as last applied
+    Vector3 comLocal;    // scaled centre-of-mass offset in the object's frame
     Vector3 scale{1, 1, 1};
     // the fields as last applied
     float mass = 0, drag = -1, angularDrag = -1;

@@ -157,6 +157,7 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
     Collider& c = *e.collider;
     Transform& t = c.GetTransform();
     BodyEntry* b = DesiredBody(e);
+    e.lineage = LineageStamp(t);
     Pose pose = WorldPose(t);
     ShapeKey key = FieldKey(e);
     key.scale = pose.scale;
@@ -231,7 +232,7 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
         b->triggers.push_back(&e);
     e.body = b;
     e.placed = true;
-    e.stamp = ChainStamp(t);
+    e.stamp = t.WorldVersion();
 }
 
 void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
@@ -315,7 +316,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
     b.inWorld = true;
     b.body->activate(true);
     b.dirty = false;
-    b.stamp = ChainStamp(t);
+    b.stamp = t.WorldVersion();
 }
 
 void PhysicsWorld::Impl::ApplyBodyParams(BodyEntry& b) {

@@ -54,7 +54,7 @@ void PhysicsWorld::Impl::SyncBodies() {
             ShapeKey key = FieldKey(e);
             key.scale = e.key.scale;
             uint64_t stamp = ChainStamp(c.GetTransform(), &t);
-            if (stamp != e.stamp && DesiredBody(e) != &b) {
+            if (stamp != e.stamp && LineageChanged(e) && DesiredBody(e) != &b) {
                 Unplace(e);  // moved out from under the body (or below a nearer one)
                 Place(e);
                 rebuild = true;
@@ -82,7 +82,7 @@ void PhysicsWorld::Impl::SyncBodies() {
             continue;
         }
 
-        uint64_t stamp = ChainStamp(t);
+        uint64_t stamp = t.WorldVersion();
         if (stamp != b.stamp) {
             Pose pose = WorldPose(t);
             if (pose.scale != b.scale) {
@@ -135,12 +135,12 @@ void PhysicsWorld::Impl::SyncColliders() {
             Refresh(e.object.get());
         }
         const Transform& t = c.GetTransform();
-        uint64_t stamp = ChainStamp(t);
+        uint64_t stamp = t.WorldVersion();
         ShapeKey key = FieldKey(e);
         key.scale = e.key.scale;
         Pose pose;
         bool moved = stamp != e.stamp;
-        if (moved && DesiredBody(e) != e.body) {
+        if (moved && LineageChanged(e) && DesiredBody(e) != e.body) {
             Unplace(e);  // moved under a body, out from under one, or between bodies
             Place(e);
             continue;
@@ -238,7 +238,7 @@ void PhysicsWorld::Impl::WriteBack() {
     for (size_t i = 0; i < bodies.size(); ++i) {
         BodyEntry& b = *bodies[i];
         if (b.inWorld && !b.kinematic)
-            b.stamp = ChainStamp(b.rb->GetTransform());
+            b.stamp = b.rb->GetTransform().WorldVersion();
     }
 }
 

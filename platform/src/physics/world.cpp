@@ -13,29 +13,23 @@ using Access = PhysicsWorldAccess;
 namespace physics_detail {
 
 Pose WorldPose(const Transform& t) {
-    // Same composition as Transform::Position/Rotation/LossyScale, top-down along the chain.
-    const Transform* chain[64];
-    int n = 0;
-    for (const Transform* p = &t; p; p = p->Parent()) {
-        if (n == 64) {  // absurdly deep: fall back to the transform's own (slower) answers
-            return {t.Position(), t.Rotation(), t.LossyScale()};
-        }
-        chain[n++] = p;
-    }
-    Pose w{chain[n - 1]->LocalPosition(), chain[n - 1]->LocalRotation(), chain[n - 1]->LocalScale()};
-    for (int i = n - 2; i >= 0; --i) {
-        const Transform* l = chain[i];
-        w.position = w.position + w.rotation * Vector3::Scale(w.scale, l->LocalPosition());
-        w.rotation = w.rotation * l->LocalRotation();
-        w.scale = Vector3::Scale(w.scale, l->LocalScale());
-    }
-    return w;
+    return {t.Position(), t.Rotation(), t.LossyScale()};  // cached by the transform
 }
 
 uint64_t ChainStamp(const Transform& t, const Transform* stop) {
     uint64_t h = 1469598103934665603ull;
     for (const Transform* p = &t; p && p != stop; p = p->Parent()) {
         h ^= p->Version() * 0x9e3779b97f4a7c15ull + reinterpret_cast<uintptr_t>(p);
+        h *= 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+uint64_t LineageStamp(const Transform& t) {
+    uint64_t h = 1469598103934665603ull;
+    for (const Transform* p = t.Parent(); p; p = p->Parent()) {
+        h ^= reinterpret_cast<uintptr_t>(p);
         h *= 1099511628211ull;
         h ^= h >> 29;
     }

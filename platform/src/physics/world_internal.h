@@ -24,6 +24,17 @@ inline uint64_t PairKey(uint32_t a, uint32_t b) {
     return (static_cast<uint64_t>(a) << 32) | b;
 }
 
+/// True when the collider's chain of parents differs from the one its body was last looked up for,
+/// and remembers the new chain. The nearest body changes only with that chain or when bodies join or
+/// leave (which Flush handles), so a collider that merely moved keeps its body without a new look-up.
+inline bool LineageChanged(ColliderEntry& e) {
+    uint64_t lineage = LineageStamp(e.collider->GetTransform());
+    if (lineage == e.lineage)
+        return false;
+    e.lineage = lineage;
+    return true;
+}
+
 inline float MaxAbs(Vector3 v) {
     return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }

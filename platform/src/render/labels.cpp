@@ -20,17 +20,17 @@ void Renderer::Impl::DrawLabels(Scene& scene, const View& view) {
         const TextLabel* label = &drawn;
         if (label->text.empty() || label->size <= 0 || !Visible(*label, view.cullingMask))
             return;
+        const float shown = label->Visibility(view.position, cameraForward);
+        if (!(shown > 0))
+            return;
+        Color color = label->color, outlineColor = label->outlineColor;
+        color.a *= shown;
+        outlineColor.a *= shown;
         const Transform& t = label->GetTransform();
         const Vector3 at = t.Position();
-        float metresPerPixel = label->size / LayoutHeight;
-        if (label->minScreenHeight > 0) {
-            float depth = Vector3::Dot(at - view.position, cameraForward);
-            if (depth > 0) {
-                float onScreen = label->size / (2 * depth * tanHalf) * static_cast<float>(view.height);
-                if (onScreen < label->minScreenHeight)
-                    metresPerPixel *= label->minScreenHeight / onScreen;
-            }
-        }
+        const float depth = Vector3::Dot(at - view.position, cameraForward);
+        const float metresPerPixel =
+            label->DrawnSize(depth, tanHalf, static_cast<float>(view.height)) / LayoutHeight;
         const Quaternion rotation = label->DrawRotation(view.rotation);
         const Vector3 right = rotation * Vector3::Right(), up = rotation * Vector3::Up();
         std::vector<float>& widths = labelWidths;
@@ -52,8 +52,8 @@ void Renderer::Impl::DrawLabels(Scene& scene, const View& view) {
                 d.position[2] = p.z;
                 d.uv[0] = u;
                 d.uv[1] = v;
-                Put(d.color, label->color);
-                Put(d.outlineColor, label->outlineColor);
+                Put(d.color, color);
+                Put(d.outlineColor, outlineColor);
                 d.outline = outline;
                 vertices.push_back(d);
             };

@@ -85,7 +85,12 @@ void RegisterRenderTypes(TypeRegistry& types) {
         .Field("outlineColor", &TextLabel::outlineColor)
         .Field("outlineWidth", &TextLabel::outlineWidth)
         .Field("faceCamera", &TextLabel::faceCamera)
-        .Field("minScreenHeight", &TextLabel::minScreenHeight);
+        .Field("minScreenHeight", &TextLabel::minScreenHeight)
+        .Field("maxScreenHeight", &TextLabel::maxScreenHeight)
+        .Field("hideNearerThan", &TextLabel::hideNearerThan)
+        .Field("keepBehind", &TextLabel::keepBehind)
+        .Field("behindMargin", &TextLabel::behindMargin)
+        .Field("fadeDistance", &TextLabel::fadeDistance);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -264,6 +265,39 @@ float Font::MeasureWidth(std::string_view text, float pixelHeight) const {
 
 Quaternion TextLabel::DrawRotation(Quaternion cameraRotation) const {
     return faceCamera ? cameraRotation : GetTransform().Rotation();
+}
+
+float TextLabel::DrawnSize(float depth, float tanHalfFov, float viewHeight) const {
+    if (!(depth > 0) || !(tanHalfFov > 0) || !(viewHeight > 0) || !(size > 0))
+        return size;
+    const float onScreen = size / (2 * depth * tanHalfFov) * viewHeight;  // pixels
+    float wanted = onScreen;
+    if (minScreenHeight > 0)
+        wanted = std::max(wanted, minScreenHeight);
+    if (maxScreenHeight > 0)
+        wanted = std::min(wanted, maxScreenHeight);
+    return size * (wanted / onScreen);
+}
+
+float TextLabel::Visibility(Vector3 cameraPosition, Vector3 cameraForward) const {
+    // 0 at `from` and nearer, 1 from `from + fadeDistance` on; a fade distance of 0 or less is a cut.
+    auto fadeIn = [&](float depth, float from) {
+        if (depth <= from)
+            return 0.0f;
+        if (!(fadeDistance > 0))
+            return 1.0f;
+        return std::min(1.0f, (depth - from) / fadeDistance);
+    };
+    const float depth = Vector3::Dot(GetTransform().Position() - cameraPosition, cameraForward);
+    float shown = 1;
+    if (hideNearerThan > 0)
+        shown *= fadeIn(depth, hideNearerThan);
+    if (const SceneObject* behind = keepBehind.Get()) {
+        const float behindDepth =
+            Vector3::Dot(behind->GetTransform().Position() - cameraPosition, cameraForward);
+        shown *= fadeIn(depth, behindDepth + behindMargin);
+    }
+    return std::isfinite(shown) ? shown : 0.0f;
 }
 
 }  // namespace platform

@@ -170,6 +170,106 @@ TEST(SceneHierarchy, WorldPoseComposesRotationAndScale) {
     EXPECT_NEAR(f.x, 1, 1e-5);
 }
 
+// The world pose of every transform, walked down its chain from the local values (what the cached
+// pose must equal, to the last bit).
+struct WalkedPose {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+};
+WalkedPose Walk(const Transform& t) {
+    if (!t.Parent())
+        return {t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
+    WalkedPose p = Walk(*t.Parent());
+    return {p.position + p.rotation * Vector3::Scale(p.scale, t.LocalPosition()),
+            p.rotation * t.LocalRotation(), Vector3::Scale(p.scale, t.LocalScale())};
+}
+
+TEST(SceneHierarchy, CachedWorldPosesFollowEveryChangeAboveThem) {
+    // A tree of eight objects changed at random: local poses, world poses, parents (keeping the world
+    // pose or not), and layers, with reads of random objects in between so that parts of the tree are
+    // cached and parts are stale when the next change comes. Every pose equals the walk down the chain
+    // to the last bit, and the world versions change exactly when something on the chain did.
+    log::Capture refusals;  // moves under a descendant are refused with an error line
+    Scene scene;
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 8; ++i)
+        objects.push_back(&scene.CreateObject("o" + std::to_string(i),
+                                              i == 0 ? nullptr : &objects[(i - 1) / 2]->GetTransform()));
+    uint32_t state = 12345;
+    auto next = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    auto value = [&] { return static_cast<float>(next(2001)) / 100.0f - 10.0f; };
+    // WorldVersion must change exactly when Version of the object or of one above it has, or the chain
+    // of parents has: the chain of (object, Version) pairs as last seen, with the version seen then.
+    using Chain = std::vector<std::pair<const Transform*, uint64_t>>;
+    auto chainOf = [](const Transform& t) {
+        Chain c;
+        for (const Transform* p = &t; p; p = p->Parent()) c.emplace_back(p, p->Version());
+        return c;
+    };
+    std::vector<Chain> seenChains(objects.size());
+    std::vector<uint64_t> seenVersions(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        seenChains[i] = chainOf(objects[i]->GetTransform());
+        seenVersions[i] = objects[i]->GetTransform().WorldVersion();
+    }
+    auto check = [&](int step) {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const Transform& t = objects[i]->GetTransform();
+            const Chain chain = chainOf(t);
+            const uint64_t version = t.WorldVersion();
+            ASSERT_EQ(version != seenVersions[i], chain != seenChains[i])
+                << objects[i]->Name() << "'s world version after step " << step;
+            seenChains[i] = chain;
+            seenVersions[i] = version;
+        }
+        for (SceneObject* o : objects) {
+            const Transform& t = o->GetTransform();
+            WalkedPose w = Walk(t);
+            ASSERT_TRUE(t.Position() == w.position && t.LossyScale() == w.scale)
+                << o->Name() << " after step " << step;
+            Quaternion q = t.Rotation();
+            ASSERT_TRUE(q.x == w.rotation.x && q.y == w.rotation.y && q.z == w.rotation.z &&
+                        q.w == w.rotation.w)
+                << o->Name() << " after step " << step;
+        }
+    };
+    for (int step = 0; step < 2000; ++step) {
+        Transform& t = objects[next(8)]->GetTransform();
+        switch (next(8)) {
+            case 0:
+                t.SetLocalPosition({value(), value(), value()});
+                break;
+            case 1:
+                t.SetLocalRotation(Quaternion::Euler(value() * 9, value() * 9, value() * 9));
+                break;
+            case 2:
+                t.SetLocalScale({1 + value() / 20, 1 + value() / 20, 1 + value() / 20});
+                break;
+            case 3:
+                t.SetPositionAndRotation({value(), value(), value()}, Quaternion::Euler(0, value() * 9, 0));
+                break;
+            case 4: {
+                Transform& parent = objects[next(8)]->GetTransform();
+                t.SetParent(next(4) == 0 ? nullptr : &parent, next(2) == 0);  // refused under a descendant
+                break;
+            }
+            case 5:
+                t.Object().SetLayer(static_cast<int>(next(32)));
+                break;
+            default:  // a read, which caches the object and everything above it
+                (void)t.Position();
+                break;
+        }
+        if (next(10) == 0)
+            check(step);
+    }
+    check(2000);
+}
+
 TEST(SceneLifecycle, HooksRunInOrderAndInactiveObjectsWaitForActivation) {
     Journal j;  // outlives the scene, whose teardown still reports hooks
     Scene scene;

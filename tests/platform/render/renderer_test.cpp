@@ -452,6 +452,57 @@ TEST_F(RendererTest, LabelsTurnToTheCamera) {
     EXPECT_LT(yellow(edgeOn, 33, 57), 5);
 }
 
+TEST_F(RendererTest, NearLabelsStaySmallFadeAndNeverCoverTheObjectTheyKeepBehind) {
+    if (!Font::Default())
+        GTEST_SKIP() << "DejaVuSans-Bold is not installed";
+    Scene scene;
+    scene.CreateObject("Camera").AddComponent<Camera>();  // at the origin, looking along +Z
+    auto& car = scene.CreateObject("Car").AddComponent<MeshRenderer>();
+    car.GetTransform().SetPosition({0, 0, 12});
+    car.size = {4, 3, 2};
+    car.material.color = Color(0.1f, 0.2f, 0.9f);
+    car.material.unlit = true;
+    auto& label = scene.CreateObject("Name").AddComponent<TextLabel>();
+    label.GetTransform().SetPosition({0, 0, 1.5f});  // between the camera and the car
+    label.text = "HH";
+    label.size = 0.9f;
+    label.color = Color(1, 1, 0);
+    label.outlineWidth = 0;
+    auto rows = [&](const Image& img) {  // how many rows of the picture show the label
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            if (CountNear(img, 0, y, img.width, y + 1, {255, 255, 0}, 60) > 0)
+                ++n;
+        return n;
+    };
+
+    const int free = rows(Shoot(scene, "label_near_free"));
+    EXPECT_GT(free, 40) << "0.9 m of text 1.5 m away fills much of a 160-pixel view";
+    label.maxScreenHeight = 20;
+    const int capped = rows(Shoot(scene, "label_near_capped"));
+    EXPECT_GT(capped, 5);
+    EXPECT_LE(capped, 20);
+
+    label.hideNearerThan = 1;
+    label.fadeDistance = 1;
+    Image faded = Shoot(scene, "label_near_faded");  // half shown: yellow blended with the car's blue
+    EXPECT_EQ(rows(faded), 0);
+    EXPECT_EQ(renderer_->LastFrame().labels, 1);
+    label.hideNearerThan = 1.5f;
+    Shoot(scene, "label_near_hidden");
+    EXPECT_EQ(renderer_->LastFrame().labels, 0);
+
+    label.hideNearerThan = 0;
+    label.keepBehind = Handle<SceneObject>(&car.Object());
+    label.behindMargin = 1;
+    Shoot(scene, "label_in_front_of_the_car");
+    EXPECT_EQ(renderer_->LastFrame().labels, 0) << "in front of the car it keeps behind";
+    label.GetTransform().SetPosition({0, 0, 16});  // beyond it: drawn, and hidden by the car
+    Image behind = Shoot(scene, "label_behind_the_car");
+    EXPECT_EQ(renderer_->LastFrame().labels, 1);
+    EXPECT_EQ(rows(behind), 0);
+}
+
 TEST_F(RendererTest, BlobShadowsDarkenTheGroundUnderTheirObject) {
     Scene scene;
     auto& camera = scene.CreateObject("Camera").AddComponent<Camera>();

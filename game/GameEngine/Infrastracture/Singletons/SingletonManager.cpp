@@ -38,6 +38,7 @@ bool SingletonManager::Contains(const Singleton& singleton) {
 
 void SingletonManager::Clear() {
     Registered().clear();
+    ++_version;
     _scene = nullptr;
 }
 

@@ -34,11 +34,20 @@ public:
     /// The first registered singleton that is a T (the class, a subclass or an implementer of interface
     /// T). None: writes the error "[SingletonManager::Get] don't have singleton with type {0}" with T's
     /// full name ("GameEngine.Gameplay.BaseGameManager") and returns nullptr.
+    /// The answer is kept per type until the registry next changes (Version), so a look-up in every
+    /// frame costs a comparison.
     template <class T>
     static T* Get() {
+        static uint64_t foundAt = 0;  // the Version the kept answer belongs to; 0 = none kept
+        static T* found = nullptr;
+        if (foundAt == _version && found)
+            return found;
         for (Singleton* s : Registered())
-            if (T* t = dynamic_cast<T*>(s))
+            if (T* t = dynamic_cast<T*>(s)) {
+                found = t;
+                foundAt = _version;
                 return t;
+            }
         platform::log::Error("[SingletonManager::Get] don't have singleton with type {0}",
                              Utilities::FullTypeName<T>());
         return nullptr;
@@ -79,7 +88,7 @@ private:
     /// Removal without the log line, for a singleton being destroyed.
     static void Forget(const Singleton& singleton);
 
-    static inline uint64_t _version = 0;
+    static inline uint64_t _version = 1;  // kept answers of Get belong to a version; 0 means none
     static inline platform::Scene* _scene = nullptr;
 };
 

@@ -48,6 +48,32 @@ TEST_F(SingletonRegistry, GetSingletonsReturnsASnapshotThatLaterChangesDoNotTouc
     EXPECT_EQ(SingletonManager::GetSingletons<FirstProbe>(), (std::vector<FirstProbe*>{&b}));
 }
 
+TEST_F(SingletonRegistry, GetFollowsEveryChangeOfTheRegistry) {
+    // Get keeps its answer between calls; every change of the registry must show in the next answer.
+    FirstProbe a(journal, "a"), b(journal, "b");
+    SingletonManager::Add(a);
+    EXPECT_EQ(SingletonManager::Get<FirstProbe>(), &a);
+    SingletonManager::Add(b);
+    EXPECT_EQ(SingletonManager::Get<FirstProbe>(), &a);  // still the first registered
+    SingletonManager::Remove(a);
+    EXPECT_EQ(SingletonManager::Get<FirstProbe>(), &b);
+    {
+        SecondProbe early(journal, "early");
+        SingletonManager::Add(early);
+        SingletonManager::Remove(b);
+        EXPECT_EQ(SingletonManager::Get<FirstProbe>(), &early);
+        SingletonManager::Add(b);
+    }  // destroyed while registered: it leaves the registry
+    EXPECT_EQ(SingletonManager::Get<FirstProbe>(), &b);
+
+    platform::log::Capture capture;
+    SingletonManager::Clear();
+    EXPECT_EQ(SingletonManager::Get<FirstProbe>(), nullptr);
+    EXPECT_EQ(capture.Texts(platform::LogLevel::Error).size(), 1u);
+    SingletonManager::Add(a);
+    EXPECT_EQ(SingletonManager::Get<FirstProbe>(), &a);
+}
+
 TEST_F(SingletonRegistry, DuplicateAddsMissingRemovesAndMissingTypesAreLoggedAndIgnored) {
     FirstProbe a(journal, "a");
     SingletonManager::Add(a);
