@@ -30,6 +30,7 @@
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
 #include "platform/vehicle.h"
+#include "stuck_watch.h"
 
 namespace holdrace {
 
@@ -140,6 +141,7 @@ std::string RaceRecord::ToJson() const {
     j["abilityActivations"] = abilityActivations;
     j["money"] = money;
     j["winner"] = winner;
+    j["stuckSeconds"] = std::round(stuckSeconds * 10.0) / 10.0;
     j["saved"] = saved;
     return j.dump();
 }
@@ -251,6 +253,7 @@ void AutoplayDriver::FinishRace(bool won) {
     if (auto* money = SingletonManager::Get<Managers::MoneyManager>())
         current_.money = money->playerData.money.Get();
     current_.winner = won ? "player" : WinnerNickname();
+    current_.stuckSeconds = LongestStuckSeconds(engine_.GetScene());
     // The race result has been committed (or has failed to be) before the state changed.
     current_.saved = engine_.Prefs().IsSaved();
     ++racesFinished_;

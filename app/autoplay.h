@@ -58,7 +58,9 @@ struct RaceRecord {
     int abilityActivations = 0;
     int money = 0;       ///< after the race
     std::string winner;  ///< "player" or the winning rival's nickname
-    bool saved = true;   ///< the save file holds everything the game has stored, this race's result with it
+    /// The longest stretch any racing car spent held up on the road, s (LongestStuckSeconds).
+    double stuckSeconds = 0;
+    bool saved = true;  ///< the save file holds everything the game has stored, this race's result with it
 
     std::string ToJson() const;
 };

@@ -26,6 +26,17 @@ class WaypointProgressTracker;
 /// Hit sequence: at once `waitingReset` is set and the AI driver brakes (`driving` false); further hits
 /// are ignored; ResetCooldown later Reset() puts the car back. A reset that a race start (or another
 /// reset) has overtaken in the meantime is dropped, so a car is never moved twice for one hit.
+///
+/// Put-back at a checkpoint: the car faces along its route there, whatever way it faced when it took
+/// the checkpoint (a car pushed round would otherwise be put back backwards), and stands on its own
+/// lane; when another car already stands on that spot, it is put back a car length and more further
+/// back along the lane, so two cars put back at one checkpoint never land on each other.
+///
+/// Stuck watch (each physics step of a race): a car that should drive (its driver has a target and
+/// `driving` on, and the car is not waiting for a reset) but has stayed below WalkingPace for
+/// ReverseAfterSeconds backs away for ReverseSeconds; when that does not free it within PutBackAfterSeconds
+/// of the slow stretch, or it is stuck again soon after backing away, it is put back at its checkpoint
+/// (Reset()).
 class BaseAgentControl : public GameEngine::Infrastracture::BehaviourExtended {
 public:
     /// Abstract: a car is a PlayerControl or an EnemyControl.
@@ -36,6 +47,15 @@ public:
     /// Height of every recorded checkpoint, metres: a car is put back just above the road whatever
     /// the height of the zone that recorded it.
     static constexpr float CheckPointHeight = 1.0f;
+    /// m/s (5 km/h): a car that should drive and goes slower than this is held up.
+    static constexpr float WalkingPace = 1.4f;
+    /// Seconds below walking pace while it should drive after which a car backs away, and for how long.
+    static constexpr float ReverseAfterSeconds = 2.0f;
+    static constexpr float ReverseSeconds = 1.0f;
+    /// Seconds below walking pace after which a car that backing away has not freed is put back at its
+    /// checkpoint; a car slow again within RecoveryMemorySeconds of backing away is put back at once.
+    static constexpr float PutBackAfterSeconds = 3.5f;
+    static constexpr float RecoveryMemorySeconds = 8.0f;
 
     /// The car's AI driver, its route tracker and its physics body (set in the car template).
     platform::Handle<Route::CarAIControl> carAiControl;
@@ -48,14 +68,22 @@ public:
     float TrackProgressNormalized() const;
 
     /// Records a checkpoint at (position.x, 1.0, position.z) with the tracker's current progress and
-    /// the car's current rotation. Called by stop areas.
+    /// the car's current rotation (used only when the car has no route to face along). Called by stop
+    /// areas.
     void SetCheckPoint(platform::Vector3 position);
     /// Forgets the checkpoint (position zero, progress 0); the saved rotation stays.
     void Clear();
-    /// Puts the car back: velocities zero; at the checkpoint if there is one, else at startPosition with
-    /// route progress 0 and identity rotation; at a checkpoint with saved progress, that progress and
-    /// the saved rotation. Then `waitingReset` is false.
+    /// Puts the car back: velocities zero; without a checkpoint at startPosition with route progress 0
+    /// and identity rotation. At a checkpoint, on a car with a route: on its lane across the road from
+    /// the checkpoint (or further back along the lane, see the class comment), at height 1.0, facing
+    /// along the route, with the route progress of that place. On a car without a route: at the
+    /// checkpoint, with the saved progress and rotation when the saved progress is not 0. Then
+    /// `waitingReset` is false.
     virtual void Reset();
+
+    /// The longest stretch of the race so far (since the last race start), in seconds, during which the
+    /// car should have driven but went below WalkingPace outside every stop area. 0 before any.
+    float LongestStuckSeconds() const { return _longestStuckSeconds; }
 
     /// True from a deadly hit until the car has been put back.
     bool WaitingReset() const { return waitingReset; }
@@ -69,6 +97,9 @@ protected:
     void OnCreated() override;
     void OnSystemReady() override;
     void OnDestroyed() override;
+    /// The stuck watch.
+    void OnPhysicsStep() override;
+    /// Clear(), and a new race for the stuck watch. Subclasses that override it call this version.
     void OnGameStarted() override;
     void OnGameOver() override;
     void OnLevelPassed() override;
@@ -88,9 +119,22 @@ protected:
     bool waitingReset = false;
 
 private:
+    /// Where and how the car stands after being put back at its checkpoint; false without a route.
+    bool PutBackOnRoute();
+    /// True when another active car stands on the spot `position`, heading along `forward`.
+    bool SpotTaken(platform::Vector3 position, platform::Vector3 forward) const;
+    /// True when the car is inside one of the scene's stop areas.
+    bool InStopArea() const;
+    /// The stuck watch's recovery at game time `now`: backs the car away or puts it back.
+    void Recover(double now);
+
     platform::Vector3 _lastCheckPointPosition{};
     platform::Quaternion _lastCheckPointRotation{};
     float _lastSavedProgressDistance = 0;
     platform::Handle<Managers::GameManager> _gameManager;
-    uint32_t _resetGeneration = 0;  // grows with every scheduled and every performed reset
+    uint32_t _resetGeneration = 0;   // grows with every scheduled and every performed reset
+    float _slowSeconds = 0;          // the current stretch below walking pace while it should drive
+    float _stuckSeconds = 0;         // the same, outside stop areas
+    float _longestStuckSeconds = 0;  // the longest such stretch outside stop areas this race
+    double _lastReverseAt = -1e9;    // game time the car last backed away
 };

@@ -18,7 +18,7 @@ void EnemyControl::OnGameIdle() {
 }
 
 void EnemyControl::OnGameStarted() {
-    Clear();
+    BaseAgentControl::OnGameStarted();
     if (const Managers::LevelManager* manager = levelManager.Get())
         if (const Level* level = manager->CurrentLevel.Get().Get())
             UpdateEnemyWithLevel(*level);

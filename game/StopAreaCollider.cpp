@@ -1,5 +1,7 @@
 #include "StopAreaCollider.h"
 
+#include <cmath>
+
 #include "GameEngine/Extensions/SceneObjectExtentions.h"
 #include "Route/CarAIControl.h"
 #include "platform/log.h"
@@ -45,6 +47,15 @@ void StopAreaCollider::OnZoneEnter(platform::Collider& other) {
         return;
     enemy->HoldAtStopArea();
     _waitedToPassEnemies.emplace_back(enemy);
+}
+
+bool StopAreaCollider::Contains(platform::Vector3 position) const {
+    const platform::BoxCollider* box = _boxCollider.Get();
+    if (!box)
+        return false;
+    const platform::Vector3 local = box->GetTransform().InverseTransformPoint(position) - box->center;
+    return std::fabs(local.x) <= box->size.x * 0.5f && std::fabs(local.y) <= box->size.y * 0.5f &&
+           std::fabs(local.z) <= box->size.z * 0.5f;
 }
 
 void StopAreaCollider::OnPassedStateChanged(bool canBePassed) {

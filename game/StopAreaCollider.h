@@ -24,6 +24,9 @@ public:
     /// the list; false does nothing.
     void OnPassedStateChanged(bool canBePassed);
 
+    /// True when the world point `position` lies inside this area's box (false without a box).
+    bool Contains(platform::Vector3 position) const;
+
     /// Rivals held here, in order of arrival (a rival with several colliders may be listed more than once).
     const std::vector<platform::Handle<EnemyControl>>& WaitedToPassEnemies() const {
         return _waitedToPassEnemies;

@@ -71,7 +71,7 @@ void PlayerControl::OnCarChanged(int carId) {
 }
 
 void PlayerControl::OnGameStarted() {
-    Clear();
+    BaseAgentControl::OnGameStarted();
     SetDriving(false);
     Reset();
 }

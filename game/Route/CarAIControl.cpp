@@ -45,6 +45,15 @@ void CarAIControl::SetTarget(platform::SceneObject& target) {
     driving = true;
 }
 
+void CarAIControl::Reverse(float seconds) {
+    if (driving)
+        m_ReverseUntil = GameTime(GetScene()) + seconds;
+}
+
+bool CarAIControl::Reversing() const {
+    return driving && GameTime(GetScene()) < m_ReverseUntil;
+}
+
 void CarAIControl::OnPhysicsStep() {
     platform::VehicleController* car = m_VehicleController.Get();
     platform::Rigidbody* body = m_Rigidbody.Get();
@@ -98,8 +107,12 @@ void CarAIControl::OnPhysicsStep() {
         aim += target.Right() * ((wander * 2 - 1) * m_LateralWanderDistance);
     }
 
-    const float sensitivity = desiredSpeed < currentSpeed ? m_BrakeSensitivity : m_AccelSensitivity;
-    float accel = std::clamp((desiredSpeed - currentSpeed) * sensitivity, -1.0f, 1.0f);
+    // A car rolling backwards (pushed, or just backed away) is short of any forward speed: it throttles
+    // forward. Braking for its unsigned speed would pass the foot brake, which reverses a car rolling
+    // backwards, and it would back away for ever.
+    const float speedAhead = car->ForwardSpeed() < 0 ? -currentSpeed : currentSpeed;
+    const float sensitivity = desiredSpeed < speedAhead ? m_BrakeSensitivity : m_AccelSensitivity;
+    float accel = std::clamp((desiredSpeed - speedAhead) * sensitivity, -1.0f, 1.0f);
     accel *= (1 - m_AccelWanderAmount) +
              PerlinNoise::Noise(static_cast<float>(now) * m_AccelWanderSpeed, m_RandomPerlin) *
                  m_AccelWanderAmount;
@@ -108,10 +121,14 @@ void CarAIControl::OnPhysicsStep() {
     const float targetAngle = std::atan2(local.x, local.z) * RadiansToDegrees;
     const float steer = std::clamp(targetAngle * m_SteerSensitivity, -1.0f, 1.0f) * SignOf(currentSpeed);
 
-    if (driving)
-        car->Move(steer, accel, accel, 0);
-    else
+    if (!driving) {
+        m_ReverseUntil = 0;
         car->Move(steer, 0, -1, 1);
+    } else if (now < m_ReverseUntil) {
+        car->Move(-steer, 0, -1, 0);  // the foot brake reverses a car at a standstill
+    } else {
+        car->Move(steer, accel, accel, 0);
+    }
 
     if (m_StopWhenTargetReached && local.Magnitude() < m_ReachTargetThreshold)
         driving = false;

@@ -53,6 +53,12 @@ public:
 
     /// Steers toward `target` from now on and switches `driving` on.
     void SetTarget(platform::SceneObject& target);
+    /// Backs the car away for `seconds` of game time from now: full reverse with the steering turned
+    /// the other way, so that the nose swings toward the aim point. Only while `driving`: switching it
+    /// off ends the reverse. Frees a car that has run nose-first into a barrier or another car.
+    void Reverse(float seconds);
+    /// True while a reverse lasts.
+    bool Reversing() const;
 
     /// Game time (seconds since start-up) until which the evasive action lasts.
     double AvoidOtherCarTime() const { return m_AvoidOtherCarTime; }
@@ -69,6 +75,7 @@ private:
     float m_RandomPerlin = 0;
     platform::Handle<platform::VehicleController> m_VehicleController;
     double m_AvoidOtherCarTime = 0;
+    double m_ReverseUntil = 0;  // game time
     float m_AvoidOtherCarSlowdown = 0;
     float m_AvoidPathOffset = 0;
     platform::Handle<platform::Rigidbody> m_Rigidbody;

@@ -76,6 +76,10 @@ TEST(Career, CarefulCareerFollowsTheRulesOfProgressAndMoney) {
         EXPECT_EQ(r["race"], static_cast<int>(i) + 1);
         EXPECT_LE(r["seconds"].get<double>(), 180.0);
         EXPECT_GT(r["seconds"].get<double>(), 5.0);
+        // no car held up on the road for long: a wedged car backs away or is put back
+        ASSERT_TRUE(r.contains("stuckSeconds"));
+        EXPECT_GE(r["stuckSeconds"].get<double>(), 0.0);
+        EXPECT_LE(r["stuckSeconds"].get<double>(), 5.0);
         EXPECT_GE(r["rivals"].get<int>(), 1);
         EXPECT_LE(r["rivals"].get<int>(), r["levelRivals"].get<int>());
         bool won = r["result"] == "won";
@@ -111,7 +115,10 @@ TEST(Career, CarefulWinsOftenButNotAlwaysAndIdleNeverWins) {
     ASSERT_EQ(r.races.size(), 30u) << r.err;
     ASSERT_EQ(i.races.size(), 5u) << i.err;
     for (const Career* career : {&r, &i})
-        for (const auto& race : career->races) EXPECT_LE(race["seconds"].get<double>(), 180.0) << race.dump();
+        for (const auto& race : career->races) {
+            EXPECT_LE(race["seconds"].get<double>(), 180.0) << race.dump();
+            EXPECT_LE(race.value("stuckSeconds", 99.0), 5.0) << race.dump();
+        }
     int carefulWins = Wins(c);
     EXPECT_GE(carefulWins, 15) << c.rawRaces;
     EXPECT_LE(carefulWins, 27) << c.rawRaces;

@@ -92,16 +92,16 @@ protected:
     Managers::GameManager& Game() { return Manager<Managers::GameManager>(); }
     platform::Scene& Scene() { return engine->GetScene(); }
 
-    /// A car as the car template builds it: body (without gravity, so it stays where it is put), box,
-    /// vehicle, AI driver and tracker, and the agent T. It becomes ready at the next frame.
+    /// A car as the car template builds it: body (without gravity unless asked, so it stays where it is
+    /// put), box, vehicle, AI driver and tracker, and the agent T. It becomes ready at the next frame.
     template <class T>
-    T& AddCar(const std::string& name, int layer) {
+    T& AddCar(const std::string& name, int layer, bool gravity = false) {
         platform::SceneObject& car = Scene().CreateObject(name);
         car.SetActive(false);  // fields first, then the creation hooks
         car.SetLayer(layer);
         auto& body = car.AddComponent<platform::Rigidbody>();
         body.mass = 1200;
-        body.useGravity = false;
+        body.useGravity = gravity;
         car.AddComponent<platform::BoxCollider>().size = {1.8f, 0.8f, 4.0f};
         auto& vehicle = car.AddComponent<platform::VehicleController>();
         auto& driver = car.AddComponent<Route::CarAIControl>();

@@ -175,3 +175,44 @@ TEST(CarAIControl, ACarTouchingAnotherFromBehindSlowsAndAimsAwayFromItForASecond
     rig.engine.RunFrame();
     EXPECT_NEAR(Controller(behind).AccelInput(), 0.3f, 0.03f);
 }
+
+TEST(CarAIControl, AReverseBacksAwayWithTheSteeringTurnedTheOtherWayUntilItsTimeIsUpOrDrivingStops) {
+    AiRig rig;
+    Route::CarAIControl& ai = rig.AddCar("Car", {0, 0.62f, 0});
+    // full caution at the target: a desired speed of 6 mph, which backing away soon exceeds
+    ai.m_BrakeCondition = BrakeCondition::TargetDistance;
+    ai.m_CautiousSpeedFactor = 0;
+    ai.SetTarget(rig.target);
+    rig.target.GetTransform().SetPosition(Ahead(10, 30));
+    rig.Step();
+    EXPECT_EQ(Controller(ai).SteeringInput(), 1);
+    EXPECT_GT(Controller(ai).AccelInput(), 0);
+
+    ai.Reverse(1.0f);
+    EXPECT_TRUE(ai.Reversing());
+    rig.engine.RunFrame();
+    ExpectInputs(Controller(ai), {-1, 0, -1, 0});  // backing up to the left swings the nose right
+    for (int frame = 0; frame < 60 && ai.Reversing(); ++frame) rig.engine.RunFrame();
+    EXPECT_FALSE(ai.Reversing());
+    const platform::VehicleController& car = Controller(ai);
+    ASSERT_LT(car.ForwardSpeed() * platform::VehicleController::MphPerMetrePerSecond, -6.0f)
+        << "backing away faster than the desired speed";
+    // Rolling backwards, the car is short of any forward speed: it throttles forward and comes to drive
+    // forward, rather than braking, which reverses a car rolling backwards.
+    rig.engine.RunFrame();
+    EXPECT_GT(car.AccelInput(), 0);
+    EXPECT_EQ(car.FootbrakeInput(), 0);
+    for (int frame = 0; frame < 100 && car.ForwardSpeed() <= 0; ++frame) rig.engine.RunFrame();
+    EXPECT_GT(car.ForwardSpeed(), 0);
+
+    // Braking (a hit, a stop area) ends a reverse for good: driving again goes forward.
+    ai.Reverse(5.0f);
+    ai.driving = false;
+    rig.engine.RunFrame();
+    EXPECT_EQ(car.HandbrakeInput(), 1) << "brakes";
+    ai.driving = true;
+    EXPECT_FALSE(ai.Reversing());
+    rig.engine.RunFrame();
+    EXPECT_GT(car.AccelInput(), 0);
+    EXPECT_EQ(car.FootbrakeInput(), 0);
+}
