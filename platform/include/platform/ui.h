@@ -19,7 +19,7 @@ inline Tween TweenFill(TweenManager& tweens, Image& image, float end, float dura
 }
 
 /// A tween of a canvas group's alpha, bound to the group.
-inline Tween TweenAlpha(TweenManager& tweens, CanvasGroup& group, float end, float duration) {
+inline Tween TweenAlpha(TweenManager& tweens, UIGroup& group, float end, float duration) {
     return tweens.To([&group] { return group.alpha; }, [&group](float v) { group.alpha = v; }, end, duration)
         .BindTo(group)
         .SetTarget(&group.Object());

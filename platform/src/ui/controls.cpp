@@ -14,7 +14,7 @@ namespace {
 bool GroupsAllowInteraction(const Component& c) {
     for (const Transform* t = &c.GetTransform(); t; t = t->Parent())
         for (const auto& owned : t->Object().Components()) {
-            const auto* g = dynamic_cast<const CanvasGroup*>(owned.get());
+            const auto* g = dynamic_cast<const UIGroup*>(owned.get());
             if (!g || !g->Enabled())
                 continue;
             if (!g->interactable)

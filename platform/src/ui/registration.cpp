@@ -75,11 +75,11 @@ void RegisterUiTypes(TypeRegistry& types) {
         .Field("minimumHeight", &Canvas::minimumHeight)
         .Field("useSafeArea", &Canvas::useSafeArea);
 
-    types.RegisterComponent<CanvasGroup>("CanvasGroup")
-        .Field("alpha", &CanvasGroup::alpha)
-        .Field("interactable", &CanvasGroup::interactable)
-        .Field("blocksHitTests", &CanvasGroup::blocksHitTests)
-        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    types.RegisterComponent<UIGroup>("UIGroup")
+        .Field("alpha", &UIGroup::alpha)
+        .Field("interactable", &UIGroup::interactable)
+        .Field("blocksHitTests", &UIGroup::blocksHitTests)
+        .Field("ignoreParentGroups", &UIGroup::ignoreParentGroups);
 
     types.RegisterComponent<RectMask>("RectMask");
 

@@ -206,7 +206,7 @@ struct Walker {
         if (!o.ActiveSelf())
             return;
         RectLayout* rt = nullptr;
-        CanvasGroup* group = nullptr;
+        UIGroup* group = nullptr;
         bool mask = false;
         LayoutGroup* layoutGroup = nullptr;
         Slider* slider = nullptr;
@@ -223,7 +223,7 @@ struct Walker {
                 continue;
             if (dynamic_cast<Graphic*>(c))
                 graphics = true;
-            else if (auto* g = dynamic_cast<CanvasGroup*>(c))
+            else if (auto* g = dynamic_cast<UIGroup*>(c))
                 group = g;
             else if (dynamic_cast<RectMask*>(c))
                 mask = true;

@@ -76,8 +76,8 @@ TEST_F(Driving, AHoldEndsWhenItsAreaGoesAwayOrStopsBeingInteractive) {
          [&] { holdObject->SetActive(true); }},
         {"switched off while held", [&] { hold->SetEnabled(false); }, [&] { hold->SetEnabled(true); }},
         {"a canvas group above turns interaction off",
-         [&] { holdObject->AddComponent<CanvasGroup>().interactable = false; },
-         [&] { holdObject->GetComponent<CanvasGroup>()->interactable = true; }},
+         [&] { holdObject->AddComponent<UIGroup>().interactable = false; },
+         [&] { holdObject->GetComponent<UIGroup>()->interactable = true; }},
         {"the window lost focus", [&] { ui.CancelPointers(); }, [] {}},
     };
     for (const Case& c : cases) {
@@ -111,7 +111,7 @@ TEST_F(Driving, AButtonClicksOnlyWhileInteractableButPressAlwaysRuns) {
     Up(onButton);
     EXPECT_EQ(clicks, 0);
     button->interactable = true;
-    buttonObject->AddComponent<CanvasGroup>().interactable = false;
+    buttonObject->AddComponent<UIGroup>().interactable = false;
     Down(onButton);
     Up(onButton);
     EXPECT_EQ(clicks, 0) << "a group above can switch it off";

@@ -64,7 +64,7 @@ struct Screen : testing::UiWorld {
         back = &MakeFill(*canvas, "Back");
         Paint(*back);
         panel = &MakeFill(*canvas, "Panel");
-        panel->AddComponent<CanvasGroup>();
+        panel->AddComponent<UIGroup>();
         button = &MakeElement(*panel, "Button", Vector2::Half(), {0, 0}, {300, 120});
         Paint(*button);
         mask = &MakeElement(*canvas, "Mask", {0, 0}, {100, 100}, {200, 200});  // x, y 100…300
@@ -98,15 +98,15 @@ TEST(HitTests, FindTheTopMostGraphicThroughGroupsMasksInactiveObjectsAndCanvasOr
     } cases[] = {
         {"the button over the backdrop", [](Screen&) {}, middle, "Button"},
         {"a group that blocks nothing lets the press through",
-         [](Screen& s) { s.panel->GetComponent<CanvasGroup>()->blocksHitTests = false; }, middle, "Back"},
+         [](Screen& s) { s.panel->GetComponent<UIGroup>()->blocksHitTests = false; }, middle, "Back"},
         {"a faded-out group still takes presses",
-         [](Screen& s) { s.panel->GetComponent<CanvasGroup>()->alpha = 0; }, middle, "Button"},
+         [](Screen& s) { s.panel->GetComponent<UIGroup>()->alpha = 0; }, middle, "Button"},
         {"a non-blocking group two levels up counts",
-         [](Screen& s) { s.canvas->AddComponent<CanvasGroup>().blocksHitTests = false; }, middle, "nothing"},
+         [](Screen& s) { s.canvas->AddComponent<UIGroup>().blocksHitTests = false; }, middle, "nothing"},
         {"a group that ignores its parents blocks again below one that does not",
          [](Screen& s) {
-             s.panel->GetComponent<CanvasGroup>()->blocksHitTests = false;
-             auto& own = s.button->AddComponent<CanvasGroup>();
+             s.panel->GetComponent<UIGroup>()->blocksHitTests = false;
+             auto& own = s.button->AddComponent<UIGroup>();
              own.ignoreParentGroups = true;
          },
          middle, "Button"},

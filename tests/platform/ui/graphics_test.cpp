@@ -220,7 +220,7 @@ TEST_F(Images, ModifiersRunOnEveryRebuildAndRebuildsHappenOnlyForChangesOfShape)
          },
          false},
         {"recoloured", [&] { image.color = Color(1, 0, 0, 0.5f); }, false},
-        {"faded by a group", [&] { image.Object().AddComponent<CanvasGroup>().alpha = 0.3f; }, false},
+        {"faded by a group", [&] { image.Object().AddComponent<UIGroup>().alpha = 0.3f; }, false},
         {"filled further", [&] { image.fillAmount = 0.75f; }, true},
         {"resized",
          [&] {

@@ -6,7 +6,7 @@
 namespace GameEngine::UI::Effects {
 
 void UIEffectFade::OnCreated() {
-    _canvasGroup = Object().GetComponent<platform::ui::CanvasGroup>();
+    _uiGroup = Object().GetComponent<platform::ui::UIGroup>();
     BaseUIEffect::OnCreated();
 }
 
@@ -42,10 +42,10 @@ void UIEffectFade::StopFadeOutIfNecessary() {
 }
 
 platform::Routine UIEffectFade::FadeIn() {
-    if (_canvasGroup) {
-        _canvasGroup->alpha = 0;
-        while (_canvasGroup->alpha < 0.99f) {
-            _canvasGroup->alpha += _speed * FrameSeconds();
+    if (_uiGroup) {
+        _uiGroup->alpha = 0;
+        while (_uiGroup->alpha < 0.99f) {
+            _uiGroup->alpha += _speed * FrameSeconds();
             co_await platform::NextFrame{};
         }
     }
@@ -54,9 +54,9 @@ platform::Routine UIEffectFade::FadeIn() {
 }
 
 platform::Routine UIEffectFade::FadeOut() {
-    if (_canvasGroup) {
-        while (_canvasGroup->alpha > 0.01f) {
-            _canvasGroup->alpha -= _speed * FrameSeconds();
+    if (_uiGroup) {
+        while (_uiGroup->alpha > 0.01f) {
+            _uiGroup->alpha -= _speed * FrameSeconds();
             co_await platform::NextFrame{};
         }
     }

@@ -5,7 +5,7 @@
 #include "platform/tasks.h"
 
 namespace platform::ui {
-class CanvasGroup;
+class UIGroup;
 }
 
 namespace GameEngine::UI::Effects {
@@ -42,7 +42,7 @@ private:
 
     platform::TaskRoutine _fadeInRoutine;
     platform::TaskRoutine _fadeOutRoutine;
-    platform::ui::CanvasGroup* _canvasGroup = nullptr;
+    platform::ui::UIGroup* _uiGroup = nullptr;
 };
 
 }  // namespace GameEngine::UI::Effects

@@ -5,24 +5,24 @@
 namespace GameEngine::UI::Effects {
 
 void UIEffectVisibility::OnCreated() {
-    _canvasGroup = Object().GetComponent<platform::ui::CanvasGroup>();
+    _uiGroup = Object().GetComponent<platform::ui::UIGroup>();
     BaseUIEffect::OnCreated();
 }
 
 void UIEffectVisibility::OnShow() {
-    if (!_canvasGroup)
+    if (!_uiGroup)
         return;
-    _canvasGroup->alpha = 1;
-    _canvasGroup->blocksHitTests = true;
-    _canvasGroup->interactable = true;
+    _uiGroup->alpha = 1;
+    _uiGroup->blocksHitTests = true;
+    _uiGroup->interactable = true;
 }
 
 void UIEffectVisibility::OnHide() {
-    if (!_canvasGroup)
+    if (!_uiGroup)
         return;
-    _canvasGroup->alpha = 0;
-    _canvasGroup->blocksHitTests = false;
-    _canvasGroup->interactable = false;
+    _uiGroup->alpha = 0;
+    _uiGroup->blocksHitTests = false;
+    _uiGroup->interactable = false;
 }
 
 }  // namespace GameEngine::UI::Effects

@@ -3,7 +3,7 @@
 #include "GameEngine/UI/Effects/BaseUIEffect.h"
 
 namespace platform::ui {
-class CanvasGroup;
+class UIGroup;
 }
 
 namespace GameEngine::UI::Effects {
@@ -19,7 +19,7 @@ protected:
     void OnCreated() override;
 
 private:
-    platform::ui::CanvasGroup* _canvasGroup = nullptr;
+    platform::ui::UIGroup* _uiGroup = nullptr;
 };
 
 }  // namespace GameEngine::UI::Effects

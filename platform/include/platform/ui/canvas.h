@@ -160,7 +160,7 @@ private:
 /// Alpha, interactivity and hit testing for an object and everything under it, multiplied down the
 /// tree: a child group's alpha multiplies its parents', and interactable / blocksHitTests are off below
 /// any group that has them off (unless ignoreParentGroups). Alpha does not stop hit tests.
-class CanvasGroup : public Component {
+class UIGroup : public Component {
 public:
     float alpha = 1;
     bool interactable = true;

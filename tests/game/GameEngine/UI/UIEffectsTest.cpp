@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         window = Factory().Create<FadeWindow>(UILayer::Foreground, UIIndex::Forward);
         ASSERT_NE(window, nullptr);
-        group = window->Object().GetComponent<platform::ui::CanvasGroup>();
+        group = window->Object().GetComponent<platform::ui::UIGroup>();
         fade = window->Object().GetComponent<UIEffectFade>();
         fade->FadeInCompleted.Add([this] { inAt = engine->GetTime().GameTime(); });
         fade->FadeOutCompleted.Add([this] { outAt = engine->GetTime().GameTime(); });
@@ -29,7 +29,7 @@ protected:
     }
 
     FadeWindow* window = nullptr;
-    platform::ui::CanvasGroup* group = nullptr;
+    platform::ui::UIGroup* group = nullptr;
     UIEffectFade* fade = nullptr;
     double inAt = -1, outAt = -1;
 };
@@ -65,7 +65,7 @@ TEST_F(Fade, HidingMidFadeGoesDownFromTheAlphaReachedAndShowingAgainDoesNotResta
 TEST_F(UITest, AVisibilityWindowIsVisibleAndTakesTouchesUntilHiddenThenLetsThemThrough) {
     auto* window = Factory().Create<VisibleWindow>(UILayer::Foreground, UIIndex::Forward);
     ASSERT_NE(window, nullptr);
-    auto* group = window->Object().GetComponent<platform::ui::CanvasGroup>();
+    auto* group = window->Object().GetComponent<platform::ui::UIGroup>();
     Frames(2);
     EXPECT_FLOAT_EQ(group->alpha, 1);
     EXPECT_TRUE(group->interactable);
