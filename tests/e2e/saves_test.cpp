@@ -110,12 +110,31 @@ private:
 
 /// `args` run with the rights of a player's own account: root ignores permission bits, so as root the
 /// run is made the unprivileged user "nobody", to whom HandToPlayer gives the save folder.
-std::vector<std::string> AsPlayer(std::vector<std::string> args) {
+std::vector<std::string> AsPlayer(std::vector<std::string> args, const TempDir& stage) {
     if (geteuid() != 0)
         return args;
-    std::vector<std::string> out{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                 "--"};
-    out.insert(out.end(), args.begin(), args.end());
+    // The checkout may sit in a folder only its owner can enter (a fresh temporary clone, say), so the
+    // player runs a copy of the game and its content from a folder everyone may read.
+    const fs::path binary = fs::path(stage.Path()) / "holdrace";
+    const fs::path assets = fs::path(stage.Path()) / "assets";
+    if (!fs::exists(binary)) {
+        fs::copy_file(kBinary, binary);
+        fs::copy(fs::path(HOLDRACE_TEST_ASSETS), assets, fs::copy_options::recursive);
+        const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions(stage.Path(), readable);
+        fs::permissions(binary, readable);
+        for (const auto& e : fs::recursive_directory_iterator(assets))
+            fs::permissions(e.path(), e.is_directory()
+                                          ? readable
+                                          : readable & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                                                ~fs::perms::others_exec);
+        fs::permissions(assets, readable);
+    }
+    std::vector<std::string> out{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                 binary.string()};
+    out.insert(out.end(), args.begin() + 1, args.end());
+    out.insert(out.end(), {"--assets", assets.string()});
     return out;
 }
 void HandToPlayer(const std::string& dir) {
@@ -248,7 +267,7 @@ TEST(Saves, OnAFullDiskTheGamePlaysOnTheReportSaysWhatIsSavedAndTheFileHoldsWhol
 }
 
 TEST(Saves, AReadOnlySaveFolderIsPlayedFromItsSavesAndLeftUntouched) {
-    TempDir data, copy;
+    TempDir data, copy, stage;
     const GameRun first = Parse(RunProcess(Career(data.Path(), 3)));
     ASSERT_EQ(first.exitCode, 0) << first.err;
     ASSERT_GT(first.races.back()["money"].get<int>(), 0) << "the saves to keep hold some money";
@@ -261,7 +280,7 @@ TEST(Saves, AReadOnlySaveFolderIsPlayedFromItsSavesAndLeftUntouched) {
     for (const auto& e : fs::directory_iterator(data.Path())) fs::permissions(e.path(), readOnly);
     fs::permissions(data.Path(), readOnly | enter);
     const auto before = Files(data.Path());
-    const GameRun run = Parse(RunProcess(AsPlayer(Career(data.Path(), 3))));
+    const GameRun run = Parse(RunProcess(AsPlayer(Career(data.Path(), 3), stage)));
     fs::permissions(data.Path(), fs::perms::owner_all | enter);
 
     ASSERT_EQ(run.exitCode, 0) << run.err;
