@@ -31,6 +31,7 @@ void RegisterTweenTypes(TypeRegistry& types) {
         .Field("loops", &TweenAnimation::loops)
         .Field("loopType", &TweenAnimation::loopType)
         .Field("delay", &TweenAnimation::delay)
+        .Field("startTime", &TweenAnimation::startTime)
         .Field("autoplay", &TweenAnimation::autoplay);
 }
 
