@@ -1,6 +1,8 @@
 #include "Obstacle.h"
 
 #include "TimerInvoker.h"
+#include "platform/engine.h"
+#include "platform/log.h"
 
 void Obstacle::OnCreated() {
     _animations.clear();
@@ -8,6 +10,17 @@ void Obstacle::OnCreated() {
          Object().GetComponentsInChildren<platform::TweenAnimation>(true))
         _animations.emplace_back(animation);
     _pausedByStop.assign(_animations.size(), false);
+    if (!(randomStartTime >= 0)) {
+        platform::log::Error("[Obstacle] {0}: randomStartTime {1} is not a number of seconds >= 0; using 0",
+                             Object().Name(), randomStartTime);
+        randomStartTime = 0;
+    }
+    platform::Random* random = GetScene().GetRandom();
+    if (randomStartTime > 0 && random) {
+        const float start = random->Range(0.0f, randomStartTime);
+        for (const platform::Handle<platform::TweenAnimation>& animation : _animations)
+            animation->startTime += start;
+    }
     BehaviourExtended::OnCreated();
 }
 

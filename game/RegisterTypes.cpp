@@ -83,7 +83,7 @@ void RegisterRootTypes(platform::TypeRegistry& types) {
         .Field("inverseZ", &LookAtTarget::inverseZ)
         .Field("target", &LookAtTarget::target);
 
-    types.RegisterComponent<Obstacle>("Obstacle");
+    types.RegisterComponent<Obstacle>("Obstacle").Field("randomStartTime", &Obstacle::randomStartTime);
 
     types.RegisterRecord<FloatRange>("FloatRange")
         .Field("minimum", &FloatRange::minimum)

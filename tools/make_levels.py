@@ -38,12 +38,17 @@ STOP_AREA_BEFORE = 21.0  # metres of route between a stop area's centre and its 
 OBSTACLE_CLEAR = 16    # metres of straight road needed before and after an obstacle
 FINISH_BEFORE_END = 25.0  # metres of route between the finish line and the loop's closing waypoint
 PLAYER_START = 40.0     # metres from waypoint 0 to the player's place on the grid
-# The rivals' front row starts this far ahead of the player: they set off a second after the player
-# and wait at closed obstacles, and this head start is what makes them a match for a driver who
-# times the obstacles well (the headless autoplay careers measure it: careful wins about 3 races in 4).
+# The rivals' front row starts this far ahead of the player unless a level says otherwise: they set off
+# a second after the player and wait at closed obstacles, and their head start is what makes them a
+# match for a driver who times the obstacles well. Each level's head start and obstacles set its
+# difficulty, measured with the headless autoplay careers (a level's first visit: the careful driver
+# wins about 95 % of the races of level 1, falling to about 60 % on level 5; holding all the way wins
+# less on every level).
 RIVALS_AHEAD = 25.0
 GRID_ROW = 25.0         # metres between the grid's rows: rivals sharing a lane keep out of each other's way
-FIRST_OBSTACLE_AFTER = RIVALS_AHEAD + 45.0  # metres from the player's place to the first obstacle: cars meet it at speed
+FIRST_OBSTACLE_AFTER = 70.0  # metres from the player's place to the first obstacle: cars meet it at speed
+# and at least this far after the rivals' front row: they start well before its stop area
+FIRST_OBSTACLE_AFTER_RIVALS = 35.0
 
 # --------------------------------------------------------------------------------------------------
 # geometry
@@ -299,6 +304,13 @@ def pass_area(name, center, size):
     ], position=[r3(c) for c in center], layer=11)
 
 
+# Each time a level is built its obstacles start at a random point of their cycle, so that they meet
+# the cars in another phase: a level's first race is not the same race every time, and a level met
+# again plays like the first time.
+def obstacle_component(period):
+    return {"type": "Obstacle", "randomStartTime": r3(period)}
+
+
 def tween(kind, end, duration, ease, loop_type="Yoyo", delay=0.0, relative=False):
     t = {"type": "TweenAnimation", "kind": kind, "endValue": [r3(e) for e in end], "duration": duration,
          "ease": ease, "loops": -1, "loopType": loop_type}
@@ -386,7 +398,7 @@ def sliding_wall(name, ease, period, open_seconds, colour):
     rail = part("Rail", [(rest_x - HALF_ROAD) / 2, 0.05, 0], [rest_x + HALF_ROAD + w / 2 + 1, 0.1, 0.6],
                 lit(STEEL))
     housing = part("Housing", [rest_x, h + 0.4, 0], [w + 1, 0.5, t + 0.6], lit(POST))
-    return obj(name, [{"type": "Obstacle"}], [
+    return obj(name, [obstacle_component(period)], [
         wall,
         pass_area("PassArea", [(pass_min + pass_max) / 2, h / 2, 0], [pass_max - pass_min, h + 2, t + 2]),
         rail, housing,
@@ -412,7 +424,7 @@ def rising_gate(name, ease, period, open_seconds, colour):
     posts = [part("PostL", [-(w / 2 + 0.6), top / 2, 0], [0.8, top, 0.8], lit(POST)),
              part("PostR", [w / 2 + 0.6, top / 2, 0], [0.8, top, 0.8], lit(POST)),
              part("Beam", [0, top + 0.3, 0], [w + 2, 0.6, 0.9], lit(POST))]
-    return obj(name, [{"type": "Obstacle"}], [
+    return obj(name, [obstacle_component(period)], [
         gate,
         pass_area("PassArea", [0, (pass_min + pass_max) / 2, 0], [w - 1, pass_max - pass_min, t + 2]),
     ] + posts)
@@ -464,7 +476,7 @@ def turning(name, period, lead, start, colour, arm, head, head_name, arms):
              part("FrameR", [HALF_ROAD + 1.6, axle_y / 2, 0], [0.8, axle_y + 0.8, 0.8], lit(POST)),
              part("Axle", [0, axle_y, 0], [2 * HALF_ROAD + 3.2, 0.5, 0.5], lit(POST))]
     size = 4 * (arm + head[2])
-    return obj(name, [{"type": "Obstacle"}], [
+    return obj(name, [obstacle_component(period)], [
         pivot,
         pass_area("PassArea", [0, floor + size / 2, far - size / 2], [ROAD_WIDTH - 1, size, size]),
     ] + frame)
@@ -546,7 +558,10 @@ DECOR = ["Prefabs/Decor/Tree", "Prefabs/Decor/PineTree", "Prefabs/Decor/Rock", "
 # levels
 
 LEVELS = [
-    # index, enemyCount, moneyReward, corners (x, z, radius), obstacles in route order, palette
+    # index, enemyCount, moneyReward, corners (x, z, radius), obstacles in route order, palette; and
+    # where a level wants its own: "at" (route metres of its first obstacles), "playerStart" (metres
+    # from waypoint 0 to the player's place) and "rivalsAhead" (the rivals' head start; below 0 they
+    # start behind the player)
     {
         "index": 0, "enemyCount": 1, "moneyReward": 25,
         "corners": [(0, -95, 45), (0, 200, 45), (-100, 200, 45), (-100, -95, 45)],
@@ -556,21 +571,25 @@ LEVELS = [
     },
     {
         "index": 1, "enemyCount": 1, "moneyReward": 35,
-        # the first race a player sees: a long opening straight with two obstacles in quick succession,
-        # so the second is already in sight when the first is passed. Their places are measured with the
-        # headless careers: a careful driver wins a career's first race nearly always (23 seeds of 24),
-        # where the spread places let the rival through both and the player lost it nearly always.
+        # the first race a player sees: three obstacles, the first one soon on the long opening
+        # straight. The rival starts well behind the player (and has the inner lane's shorter way
+        # round): a driver who times the obstacles wins nearly always, one who never lets go is hit
+        # and loses about one race in four.
         "corners": [(0, -120, 70), (0, 320, 70), (-150, 320, 70), (-150, -120, 70)],
-        "obstacles": ["SlidingWall", "RisingGate", "RotatingBar", "SlidingWallFast"],
-        "at": [130, 210],
+        "obstacles": ["RotatingBar", "SlidingWall", "RotatingBarFast"],
+        "at": [180],
+        "playerStart": 120, "rivalsAhead": -70,
         "palette": {"road": "#454B5E", "edge": "#FFE066", "barrier": "#2EC4B6", "barrierStripe": "#FFFFFF",
                     "ground": "#9BE15D"},
     },
     {
         "index": 2, "enemyCount": 2, "moneyReward": 45,
-        # a lopsided quadrilateral: one long sweeping side and a sharp return
-        "corners": [(0, -110, 60), (0, 250, 60), (-190, 110, 55), (-150, -110, 60)],
-        "obstacles": ["RisingGate", "SwingingHammer", "SlidingWall", "RotatingBar"],
+        # a lopsided quadrilateral: one long sweeping side and a sharp return. The rivals still start
+        # a little behind the player.
+        "corners": [(0, -110, 60), (0, 300, 60), (-190, 140, 55), (-150, -110, 60)],
+        "obstacles": ["RotatingBar", "RisingGate", "SlidingWall", "RotatingBarFast"],
+        "at": [130, 340, 482, 560],
+        "playerStart": 70, "rivalsAhead": -20,
         "palette": {"road": "#3D4356", "edge": "#FFFFFF", "barrier": "#FF9F1C", "barrierStripe": "#3D4356",
                     "ground": "#F4D58D"},
     },
@@ -584,20 +603,25 @@ LEVELS = [
     },
     {
         "index": 4, "enemyCount": 3, "moneyReward": 65,
-        # a kidney: the far side pinched inward
-        "corners": [(0, -100, 55), (0, 250, 55), (-130, 300, 50), (-250, 200, 55), (-170, 40, 45),
-                    (-230, -110, 55)],
-        "obstacles": ["SlidingWallFast", "SwingingHammer", "RotatingBarFast", "RisingGate", "SwingingHammerFast"],
+        # a kidney: the far side pinched inward. Two obstacles come before a car at full speed has
+        # filled its ability and the others between its spells, so holding all the way is hit there.
+        "corners": [(0, -100, 55), (0, 300, 55), (-120, 330, 50), (-230, 240, 55), (-170, 60, 45),
+                    (-220, -110, 55)],
+        "obstacles": ["RotatingBar", "SwingingHammerFast", "RisingGate", "RotatingBarFast", "SlidingWallFast"],
+        "at": [110, 170, 362, 470, 786],
+        "rivalsAhead": 20,
         "palette": {"road": "#2F3142", "edge": "#FFD166", "barrier": "#EF476F", "barrierStripe": "#FFFFFF",
                     "ground": "#CDB4DB"},
     },
     {
         "index": 5, "enemyCount": 4, "moneyReward": 80,
-        # the grand circuit: a tall loop with a kink on the way back
+        # the grand circuit: a tall loop with a kink on the way back, and the rivals' longest head start
         "corners": [(0, -100, 55), (0, 270, 55), (-110, 330, 50), (-230, 270, 55), (-230, 130, 45),
                     (-180, 60, 40), (-230, -100, 55)],
-        "obstacles": ["SwingingHammerFast", "SlidingWallFast", "RotatingBarFast", "RisingGateFast",
-                      "SwingingHammer", "RotatingBar"],
+        "obstacles": ["RotatingBarFast", "SlidingWallFast", "SwingingHammerFast", "RisingGateFast",
+                      "RotatingBar", "SwingingHammer"],
+        "at": [130, 190, 326, 452, 578, 784],
+        "rivalsAhead": 55,
         "palette": {"road": "#2B2D3A", "edge": "#00F5D4", "barrier": "#9B5DE5", "barrierStripe": "#FEE440",
                     "ground": "#FF99C8"},
     },
@@ -703,8 +727,10 @@ def make_level(layout, report):
     fp, fh = centre.point(finish_d)
     inner_finish = nearest_distance(inner, v_add(fp, v_mul(right_of(fh), -LANE_OFFSET)), finish_d)
     shortcut = finish_d - inner_finish
-    row1, row2 = PLAYER_START + RIVALS_AHEAD, PLAYER_START + RIVALS_AHEAD - GRID_ROW
-    grid = [("Player", 0.0, PLAYER_START), ("Enemy0", -LANE_OFFSET, row1 - shortcut),
+    start = layout.get("playerStart", PLAYER_START)
+    ahead = layout.get("rivalsAhead", RIVALS_AHEAD)
+    row1, row2 = start + ahead, start + ahead - GRID_ROW
+    grid = [("Player", 0.0, start), ("Enemy0", -LANE_OFFSET, row1 - shortcut),
             ("Enemy1", LANE_OFFSET, row1), ("Enemy2", -LANE_OFFSET, row2 - shortcut),
             ("Enemy3", LANE_OFFSET, row2)]
     if min(z for _, _, z in grid) < 2.0:
@@ -712,7 +738,8 @@ def make_level(layout, report):
     spawns = obj("Spawns", children=[obj(n, position=[x, SPAWN_HEIGHT, r3(z)]) for n, x, z in grid])
 
     # --- obstacles on straight road, after the start grid and before the finish
-    first, last = PLAYER_START + FIRST_OBSTACLE_AFTER, finish_d - 30
+    first = max(PLAYER_START + FIRST_OBSTACLE_AFTER, start + 50, row1 + FIRST_OBSTACLE_AFTER_RIVALS)
+    last = finish_d - 30
     if "at" in layout:
         slots = placed_slots(centre, layout["obstacles"], layout["at"], first, last)
     else:

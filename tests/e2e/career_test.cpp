@@ -74,7 +74,7 @@ TEST(Career, CarefulCareerFollowsTheRulesOfProgressAndMoney) {
         const auto& r = c.races[i];
         SCOPED_TRACE(r.dump());
         EXPECT_EQ(r["race"], static_cast<int>(i) + 1);
-        EXPECT_LE(r["seconds"].get<double>(), 180.0);
+        EXPECT_LE(r["seconds"].get<double>(), 90.0);
         EXPECT_GT(r["seconds"].get<double>(), 5.0);
         // no car held up on the road for long: a wedged car backs away or is put back
         ASSERT_TRUE(r.contains("stuckSeconds"));
@@ -116,7 +116,7 @@ TEST(Career, CarefulWinsOftenButNotAlwaysAndIdleNeverWins) {
     ASSERT_EQ(i.races.size(), 5u) << i.err;
     for (const Career* career : {&r, &i})
         for (const auto& race : career->races) {
-            EXPECT_LE(race["seconds"].get<double>(), 180.0) << race.dump();
+            EXPECT_LE(race["seconds"].get<double>(), 90.0) << race.dump();
             EXPECT_LE(race.value("stuckSeconds", 99.0), 5.0) << race.dump();
         }
     int carefulWins = Wins(c);

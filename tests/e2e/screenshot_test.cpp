@@ -1,5 +1,5 @@
-// The game filmed in an offscreen window: the first race of a new career, photographed by the game
-// itself eight seconds in, shows the sky, the road, an obstacle and the cars from the follow camera.
+// The game filmed in an offscreen window: a race photographed by the game itself a few seconds in shows
+// the sky, the road, an obstacle and the cars from the follow camera.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,11 +33,20 @@ struct Picture : testsupport::RgbImage {
     }
 };
 
-TEST(Screenshot, EightSecondsIntoTheFirstRaceTheFollowCameraShowsSkyRoadAnObstacleAndTheCars) {
+TEST(Screenshot, AFewSecondsIntoARaceTheFollowCameraShowsSkyRoadAnObstacleAndTheCars) {
     TempDir data;
+    // A new career's first four races played headless: the first level and the next, where the rivals
+    // start behind the player. The next race, on a level whose rivals start ahead, is filmed.
+    auto first = RunProcess({HOLDRACE_BINARY, "--headless", "--autoplay", "careful", "--races", "4", "--seed",
+                             "1", "--data-dir", data.Path(), "--log-level", "warning"},
+                            {}, 0, 15, 120000);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_NE(first.out.find("\"race\":4,"), std::string::npos) << first.out;
+    ASSERT_NE(first.out.find("\"progressLevel\":3,"), std::string::npos)
+        << "on to the third level: " << first.out;
     const std::string shot = (std::filesystem::path(data.Path()) / "shot.png").string();
     auto r = RunProcess({HOLDRACE_BINARY, "--autoplay", "careful", "--seed", "1", "--data-dir", data.Path(),
-                         "--screenshot", shot, "--screenshot-at", "8", "--max-seconds", "9"},
+                         "--screenshot", shot, "--screenshot-at", "5", "--max-seconds", "6"},
                         {"SDL_VIDEODRIVER=offscreen"}, 0, 15, 120000);
     if (r.err.find("no window could be opened") != std::string::npos)
         GTEST_SKIP() << "no GL context can be created here";
@@ -59,7 +68,7 @@ TEST(Screenshot, EightSecondsIntoTheFirstRaceTheFollowCameraShowsSkyRoadAnObstac
     EXPECT_GT(p.Count(h / 2, h, [](int r, int g, int b) { return r > 220 && g < 130 && b < 140; }), 5000);
     // an obstacle ahead: its deadly yellow stripes
     EXPECT_GT(p.Count(0, h * 6 / 10, [](int r, int g, int b) { return r > 220 && g > 190 && b < 80; }), 300);
-    // the rival's blue car on the road ahead
+    // a rival's blue car on the road ahead
     EXPECT_GT(p.Count(290, 700, [](int r, int g, int b) { return r < 80 && g > 90 && g < 170 && b > 170; }),
               80);
 }

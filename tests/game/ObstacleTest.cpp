@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Obstacle.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/resources.h"
+#include "platform/tween.h"
 #include "route_fixture.h"
 
 namespace {
@@ -110,3 +113,79 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ObstacleContent,
                          testing::Values("SlidingWall", "SlidingWallFast", "RisingGate", "RisingGateFast",
                                          "SwingingHammer", "SwingingHammerFast", "RotatingBar",
                                          "RotatingBarFast"));
+
+// Each build of an obstacle sets its parts going from one random time of their cycle, so a level built
+// again meets its cars in another phase.
+TEST(Obstacle, EachBuildStartsAllItsAnimationsAtOneRandomTimeWithinItsRandomStartTime) {
+    platform::EngineSettings settings = route_test::HeadlessSettings();
+    settings.assetsDir = HOLDRACE_TEST_ASSETS;
+    platform::Engine engine(settings);
+    platform::TemplateRef templ = engine.Resources().LoadTemplate("Prefabs/Obstacles/SwingingHammer");
+    ASSERT_TRUE(templ);
+    std::vector<float> starts;
+    for (int build = 0; build < 6; ++build) {
+        platform::SceneObject& root = platform::Instantiate(templ, engine.GetScene());
+        auto* obstacle = root.GetComponent<Obstacle>();
+        ASSERT_NE(obstacle, nullptr);
+        ASSERT_GT(obstacle->randomStartTime, 0) << "the shipped obstacles start at a random time";
+        auto animations = root.GetComponentsInChildren<platform::TweenAnimation>();
+        ASSERT_FALSE(animations.empty());
+        for (const platform::TweenAnimation* animation : animations) {
+            EXPECT_GE(animation->startTime, 0);
+            EXPECT_LT(animation->startTime, obstacle->randomStartTime);
+            EXPECT_EQ(animation->startTime, animations.front()->startTime) << "its parts move together";
+        }
+        starts.push_back(animations.front()->startTime);
+    }
+    const auto [first, last] = std::minmax_element(starts.begin(), starts.end());
+    EXPECT_GT(*last - *first, 0.5f) << "each build in another phase";
+}
+
+// The same inside a level, whose obstacles are nested templates: two builds of a level show their moving
+// parts in other poses after the same time.
+TEST(Obstacle, TwoBuildsOfALevelShowTheirObstaclesInOtherPhases) {
+    platform::EngineSettings settings = route_test::HeadlessSettings();
+    settings.assetsDir = HOLDRACE_TEST_ASSETS;
+    platform::Engine engine(settings);
+    platform::TemplateRef templ = engine.Resources().LoadTemplate("Prefabs/Levels/Level3");
+    ASSERT_TRUE(templ);
+    platform::SceneObject& a = platform::Instantiate(templ, engine.GetScene());
+    platform::SceneObject& b = platform::Instantiate(templ, engine.GetScene());
+    engine.RunFrame();
+    auto parts = [](platform::SceneObject& level) {
+        std::vector<platform::Transform*> out;
+        for (platform::TweenAnimation* animation : level.GetComponentsInChildren<platform::TweenAnimation>())
+            out.push_back(&animation->GetTransform());
+        return out;
+    };
+    const auto first = parts(a), second = parts(b);
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_GE(first.size(), 3u);
+    int apart = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        apart += platform::Vector3::Distance(first[i]->LocalPosition(), second[i]->LocalPosition()) > 0.05f ||
+                 platform::Quaternion::Angle(first[i]->LocalRotation(), second[i]->LocalRotation()) > 2.0f;
+    EXPECT_GE(apart, static_cast<int>(first.size()) - 1)
+        << "every obstacle in its own phase, bar a chance match";
+}
+
+TEST(Obstacle, WithoutARandomStartTimeItStartsAtOnceAndABadOneIsReportedAndCountsAsNone) {
+    platform::Engine engine(route_test::HeadlessSettings());
+    for (float range : {0.0f, -2.0f, std::nanf("")}) {
+        SCOPED_TRACE(range);
+        platform::log::Capture capture;
+        platform::SceneObject& root = engine.GetScene().CreateObject("Gate");
+        root.SetActive(false);
+        Obstacle& obstacle = root.AddComponent<Obstacle>();
+        obstacle.randomStartTime = range;
+        platform::SceneObject& part = engine.GetScene().CreateObject("Part", &root.GetTransform());
+        platform::TweenAnimationSettings slide;
+        slide.endValue = {4, 0, 0};
+        slide.loops = -1;
+        platform::TweenAnimation& animation = part.AddComponent<platform::TweenAnimation>(slide);
+        root.SetActive(true);
+        EXPECT_EQ(animation.startTime, 0);
+        EXPECT_EQ(obstacle.randomStartTime, 0);
+        EXPECT_EQ(capture.CountContaining("randomStartTime"), range == 0 ? 0 : 1);
+    }
+}

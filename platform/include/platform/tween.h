@@ -82,6 +82,10 @@ public:
     /// Seconds to wait before the start value is read and the tween begins (negative counts as 0).
     /// Ignored once the tween has started.
     Tween& SetDelay(float seconds);
+    /// Starts the tween `seconds` into its cycles: the update in which it begins (after its delay)
+    /// moves it on by that much more, so a loop can begin part-way through (negative counts as 0).
+    /// Ignored once the tween has started.
+    Tween& SetStartTime(float seconds);
     /// Total number of cycles: 1 plays once, −1 (any negative) loops until killed; 0 counts as 1.
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
     /// The end value counts from the start value read when the tween starts: added to it for floats,
@@ -220,6 +224,9 @@ struct TweenAnimationSettings {
     LoopType loopType = LoopType::Restart;
     /// Seconds before the first cycle begins.
     float delay = 0;
+    /// Seconds into its cycles at which the animation begins the first time it plays (after the
+    /// delay): a loop starts part-way through instead of at its start pose (see Tween::SetStartTime).
+    float startTime = 0;
     /// Play when the component first becomes effective (enabled on an active object), unless Play or
     /// Pause was called before that.
     bool autoplay = true;

@@ -32,6 +32,7 @@ void RegisterTweenTypes(TypeRegistry& types) {
         .Field("loops", &TweenAnimation::loops)
         .Field("loopType", &TweenAnimation::loopType)
         .Field("delay", &TweenAnimation::delay)
+        .Field("startTime", &TweenAnimation::startTime)
         .Field("autoplay", &TweenAnimation::autoplay)
         // UI templates start and stop animations from their events.
         .Operation("Play", &TweenAnimation::Play)

@@ -70,7 +70,12 @@ void TweenAnimation::Start() {
                        Object().Name(), static_cast<int>(kind));
             return;
     }
-    tween_.SetEase(ease).SetDelay(delay).SetLoops(loops, loopType).SetTarget(&Object()).BindTo(*this);
+    tween_.SetEase(ease)
+        .SetDelay(delay)
+        .SetStartTime(startTime)
+        .SetLoops(loops, loopType)
+        .SetTarget(&Object())
+        .BindTo(*this);
     started_ = true;
 }
 

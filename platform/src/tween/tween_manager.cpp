@@ -105,6 +105,7 @@ struct TweenSlot {
     const void* target = nullptr;
     float duration = 0;
     float delay = 0;
+    float skip = 0;     // seconds of cycles the first advance after the delay adds
     float time = 0;     // seconds into the current cycle
     int64_t cycle = 0;  // cycles completed so far
     int loops = 1;      // total cycles; < 0 endless
@@ -138,6 +139,12 @@ Tween& Tween::SetEase(Ease ease) {
 Tween& Tween::SetDelay(float seconds) {
     if (auto* s = Resolve(); s && !s->started)
         s->delay = seconds > 0 ? seconds : 0;  // NaN counts as 0 too
+    return *this;
+}
+
+Tween& Tween::SetStartTime(float seconds) {
+    if (auto* s = Resolve(); s && !s->started)
+        s->skip = seconds > 0 ? seconds : 0;  // NaN counts as 0 too
     return *this;
 }
 
@@ -269,6 +276,7 @@ Tween TweenManager::Create(std::function<T()> get, std::function<void(T)> set, T
     s.state = Slot::State::Live;
     s.duration = duration;
     s.delay = 0;
+    s.skip = 0;
     s.time = 0;
     s.cycle = 0;
     s.loops = 1;
@@ -437,6 +445,8 @@ void TweenManager::Advance(Slot& s, float dt) {
         }
         if (!Begin(s))
             return;
+        dt += s.skip;
+        s.skip = 0;
     }
     const bool endless = s.loops < 0;
     bool done = false;

@@ -55,6 +55,21 @@ TEST_F(TweenAnimationTest, SlidesByAnOffsetBackAndForth) {
     EXPECT_FLOAT_EQ(wall.GetTransform().LocalPosition().y, 1.0f);
 }
 
+TEST_F(TweenAnimationTest, AStartTimeSetsTheLoopGoingPartWayThroughItsCycles) {
+    SceneObject& wall = scene.CreateObject("wall");
+    wall.GetTransform().SetLocalPosition({2, 1, 0});
+    TweenAnimationSettings s = Slide(4, 1.0f);
+    s.loops = -1;
+    s.loopType = LoopType::Yoyo;
+    s.startTime = 1.25f;  // a quarter of the way back
+    Animate(wall, s);
+    const float expected[] = {4, 3, 2, 3};
+    for (float x : expected) {
+        tweens.Update(0.25f);
+        EXPECT_NEAR(X(wall), x, 1e-5f);
+    }
+}
+
 TEST_F(TweenAnimationTest, PauseAllAndPlayAllReachTheObjectAndItsChildren) {
     SceneObject& obstacle = scene.CreateObject("obstacle");
     SceneObject& arm = scene.CreateObject("arm", &obstacle.GetTransform());
@@ -210,8 +225,8 @@ TEST(TweenAnimationRegistration, TemplatesCanNameTheComponentItsFieldsAndTheirVa
     EXPECT_TRUE(type->IsComponent());
     EXPECT_EQ(type, types->Find<TweenAnimation>());
     auto fields = type->FieldNames();
-    for (const char* f :
-         {"kind", "relative", "endValue", "duration", "ease", "loops", "loopType", "delay", "autoplay"})
+    for (const char* f : {"kind", "relative", "endValue", "duration", "ease", "loops", "loopType", "delay",
+                          "startTime", "autoplay"})
         EXPECT_NE(std::find(fields.begin(), fields.end(), f), fields.end()) << f;
 
     const auto& eases = types->EnumNames(std::type_index(typeid(Ease)));

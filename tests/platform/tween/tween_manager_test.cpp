@@ -139,6 +139,43 @@ TEST(TweenManager, DelayPostponesTheStartAndItsReading) {
     EXPECT_FLOAT_EQ(value.v, 4.0f);
 }
 
+TEST(TweenManager, AStartTimeBeginsTheCyclesPartWayThroughAfterTheDelay) {
+    struct Case {
+        const char* what;
+        LoopType type;
+        float delay, startTime;
+        std::vector<float> expected;  // after each update of 0.25 s (duration 1 s, 0 → 10, linear)
+    } cases[] = {
+        {"a quarter in", LoopType::Restart, 0, 0.25f, {5, 7.5f, 0, 2.5f}},
+        {"into the way back of a yoyo", LoopType::Yoyo, 0, 1.5f, {2.5f, 0, 2.5f}},
+        {"whole cycles are skipped too", LoopType::Restart, 0, 3.25f, {5, 7.5f}},
+        {"after the delay, which it does not shorten", LoopType::Restart, 0.5f, 0.25f, {0, 2.5f, 5, 7.5f}},
+        {"a negative time counts as none", LoopType::Restart, 0, -2, {2.5f, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TweenManager tweens;
+        Value value;
+        tweens.To(value.Get(), value.Set(), 10.0f, 1.0f)
+            .SetEase(Ease::Linear)
+            .SetLoops(-1, c.type)
+            .SetDelay(c.delay)
+            .SetStartTime(c.startTime);
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            tweens.Update(0.25f);
+            EXPECT_NEAR(value.v, c.expected[i], 1e-5f) << "update " << i;
+        }
+    }
+    // Once the tween has begun, a start time changes nothing.
+    TweenManager tweens;
+    Value value;
+    Tween t = tweens.To(value.Get(), value.Set(), 10.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.Update(0.25f);
+    t.SetStartTime(0.5f);
+    tweens.Update(0.25f);
+    EXPECT_FLOAT_EQ(value.v, 5.0f);
+}
+
 TEST(TweenManager, LoopTypes) {
     struct Case {
         LoopType type;
