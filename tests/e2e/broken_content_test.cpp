@@ -37,6 +37,9 @@ const Case kCases[] = {
     {"level1-garbage", "Prefabs/Levels/Level1", 1, "race 1 cannot finish: it has no level"},
     // a route far longer than a float counts in metres: the driver still finds the obstacles on it
     {"level1-long-circuit", "", 0, ""},
+    // one waypoint of the lane the road follows 150 km away: a road that long must not take the run
+    // down, however its builder bounds it
+    {"level1-far-road", "", -1, ""},
     {"main-without-bootstrap", "Scenes/Main", 1, "no active object has an InitManager component"},
     {"physics-nan", "ProjectSettings/physics", -1, ""},
     {"physics-1e999", "ProjectSettings/physics", -1, ""},
