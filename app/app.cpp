@@ -6,9 +6,13 @@
 #include <memory>
 
 #include "GameEngine/Gameplay/BaseInitManager.h"
+#include "GameEngine/Gameplay/State.h"
+#include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
+#include "Managers/GameManager.h"
 #include "InitManager.h"
 #include "RegisterTypes.h"
 #include "autoplay.h"
+#include "main_button_keys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
@@ -17,7 +21,6 @@
 #include "profile.h"
 #include "race_report.h"
 #include "stop_signals.h"
-#include "tap_to_start.h"
 
 namespace holdrace {
 namespace {
@@ -112,12 +115,10 @@ int RunGame(const Options& options, const char* argv0) {
         driver = std::make_unique<AutoplayDriver>(engine, ParseStrategy(strategyName), races, writeRace);
         engine.AddInputObserver([&driver] { driver->OnInput(); });
     }
-    // a person in a window starts each race with a tap
-    std::unique_ptr<TapToStart> tapToStart;
-    if (!driver && engine.GetRenderer()) {
-        tapToStart = std::make_unique<TapToStart>(engine);
-        engine.AddInputObserver([&tapToStart] { tapToStart->OnInput(); });
-    }
+    // a person in a window may press the screens' main buttons with the keyboard or a pad
+    MainButtonKeys keys(engine);
+    if (engine.GetRenderer())
+        engine.AddInputObserver([&keys] { keys.OnInput(); });
 
     bool screenshotPending = !options.screenshot.empty();
     if (screenshotPending && !engine.GetRenderer()) {
@@ -125,8 +126,16 @@ int RunGame(const Options& options, const char* argv0) {
             "[holdrace] --screenshot needs a window; none is open, so no picture is taken");
         screenshotPending = false;
     }
+    // --screenshot-state: the seconds count from the first time the game enters that state
+    double screenshotFrom = options.screenshotState.empty() ? 0.0 : -1.0;
     engine.AddFrameObserver([&] {
-        if (screenshotPending && engine.GetTime().GameTime() + 1e-9 >= options.screenshotAt) {
+        if (screenshotPending && screenshotFrom < 0 && GameEngine::Gameplay::BaseInitManager::IsInited()) {
+            auto* game = GameEngine::Infrastracture::Singletons::SingletonManager::Get<Managers::GameManager>();
+            if (game && GameEngine::Gameplay::ToString(game->gameState.Get()) == options.screenshotState)
+                screenshotFrom = engine.GetTime().GameTime();
+        }
+        if (screenshotPending && screenshotFrom >= 0 &&
+            engine.GetTime().GameTime() + 1e-9 >= screenshotFrom + options.screenshotAt) {
             engine.RequestScreenshot(options.screenshot.string());
             screenshotPending = false;
         }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include "Route/CarAIControl.h"
 
 #include "BaseAgentControl.h"
@@ -25,11 +26,16 @@
 #include "Route/WaypointCircuit.h"
 #include "Route/WaypointProgressTracker.h"
 #include "StopAreaCollider.h"
+#include "UI/Elements/Buttons/ReloadGameButton.h"
+#include "UI/Elements/Buttons/StartButton.h"
+#include "UI/Elements/PlayerInputUIElement.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
+#include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "screen_buttons.h"
 #include "stuck_watch.h"
 
 namespace holdrace {
@@ -89,8 +95,10 @@ constexpr double StuckRaceSeconds = 600.0;
 // A race still without a level this long after its start has nothing to finish.
 constexpr double NoLevelSeconds = 1.0;
 
-const char* JumpAxis = "Jump";
-const char* DriverSource = "autoplay";
+// A screen whose button does not come up in this long (after the look at it) has none: the run stops.
+constexpr double ButtonWaitSeconds = 5.0;
+// The finger the driver holds the screen with, apart from the mouse (0) and a person's fingers.
+constexpr long long DriverPointer = 4242;
 
 Managers::GameManager* Game() {
     if (!GameEngine::Gameplay::BaseInitManager::IsInited())
@@ -605,8 +613,42 @@ void AutoplayDriver::GiveUpIfStuck(double now) {
 void AutoplayDriver::SetHeld(bool held) {
     if (held == held_)
         return;
-    held_ = held;
-    engine_.GetInput().SetAxisSource(JumpAxis, DriverSource, held ? 1.0f : 0.0f);
+    platform::ui::UISystem& ui = engine_.UI();
+    if (!held) {
+        held_ = false;
+        ui.InjectPointer({platform::ui::PointerInput::Kind::Up, DriverPointer, heldAt_.x, heldAt_.y});
+        return;
+    }
+    // the finger goes down in the middle of the race screen's hold area, once it is on screen
+    auto* input = FindOnScreen<UI::Elements::PlayerInputUIElement>(engine_);
+    auto* area = input ? input->Object().GetComponentInChildren<platform::ui::HoldArea>() : nullptr;
+    auto* rect = area ? area->Object().GetComponent<platform::ui::RectLayout>() : nullptr;
+    std::optional<platform::Vector2> point = rect ? ui.ScreenPoint(*rect) : std::nullopt;
+    if (!point)
+        return;
+    held_ = true;
+    heldAt_ = *point;
+    ui.InjectPointer({platform::ui::PointerInput::Kind::Down, DriverPointer, heldAt_.x, heldAt_.y});
+}
+
+void AutoplayDriver::PressMainButton(State state, double now) {
+    GameEngine::UI::Elements::UIElement* button = nullptr;
+    const char* name = "StartButton";
+    if (state == State::Idle) {
+        button = FindOnScreen<UI::Elements::Buttons::StartButton>(engine_);
+    } else {
+        name = "ReloadGameButton";
+        button = FindOnScreen<UI::Elements::Buttons::ReloadGameButton>(engine_);
+    }
+    if (button && Press(engine_, *button))
+        return;
+    if (now - stateChangedAt_ < ButtonDelaySeconds + ButtonWaitSeconds)
+        return;  // the screen is still coming up, or something covers the button for a moment
+    platform::log::Error(
+        "[autoplay] the screen of game state {0} shows no {1} to press ({2} after {3:.0f} s); the run stops",
+        GameEngine::Gameplay::ToString(state), name, button ? "covered" : "not on screen", ButtonWaitSeconds);
+    gaveUp_ = true;
+    engine_.RequestQuit();
 }
 
 void AutoplayDriver::OnInput() {
@@ -620,10 +662,7 @@ void AutoplayDriver::OnInput() {
 
     if (strategy_ != Strategy::None && state != State::Start && state != State::None &&
         now - stateChangedAt_ >= ButtonDelaySeconds && !engine_.QuitRequested()) {
-        // the start, continue and restart buttons
-        if (state == State::GameOver)
-            game->GameOver();
-        game->StartGame();
+        PressMainButton(state, now);
         return;
     }
     if (racing_)

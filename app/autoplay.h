@@ -1,7 +1,8 @@
 // The autoplay driver: plays the way a person would, only through input, and reports each race.
 //
-// It holds and releases the "Jump" axis as a finger would (it never sets the car's driving flag) and
-// starts each race through the game manager's start operation, as the start and continue buttons do.
+// It presses the screens' buttons and holds the race screen's hold area with an injected finger, as a
+// person would (it never calls the game's start operation, sets an input axis or the car's driving
+// flag).
 // It lives outside the game: it reads what a player sees (the game state, the obstacles ahead, the
 // car moving) through the game's own objects.
 #pragma once
@@ -96,7 +97,12 @@ private:
     bool WantsHold();
     void WatchObstacles(double now);
     bool CarefulHold(double now, float speed, float here);
+    /// Puts the finger down on the race screen's hold area or lifts it. Held stays false while no hold
+    /// area is on screen (the race screen is still coming up).
     void SetHeld(bool held);
+    /// Presses the start button (Idle) or the continue / claim button (end screens); gives up the run
+    /// when none has come up ButtonWaitSeconds after the look at the screen.
+    void PressMainButton(GameEngine::Gameplay::State state, double now);
     void FinishRace(bool won);
     std::string WinnerNickname() const;
     void LearnObstacles();
@@ -110,6 +116,7 @@ private:
     std::function<void(const RaceRecord&)> onRace_;
     bool subscribed_ = false;
     bool held_ = false;
+    platform::Vector2 heldAt_;  // screen pixels where the finger is down
     bool racing_ = false;
     bool gaveUp_ = false;
     int racesFinished_ = 0;

@@ -103,6 +103,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     app.add_option("--screenshot-at", out.screenshotAt, "Game seconds of the screenshot")
         ->check(Seconds())
         ->needs(screenshot);
+    app.add_option("--screenshot-state", out.screenshotState,
+                   "Count --screenshot-at from the first time the game enters this state")
+        ->check(CLI::IsMember({"Idle", "Start", "GameOver", "LevelPass"}))
+        ->needs(screenshot);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

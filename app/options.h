@@ -25,6 +25,7 @@ struct Options {
     bool fullscreen = false;
     std::filesystem::path screenshot;
     double screenshotAt = -1;
+    std::string screenshotState;  ///< "": --screenshot-at counts from the start; else from entering it
 };
 
 /// Parses argv. Returns the exit code to stop with (0 for --help/--version, 2 for bad arguments, after

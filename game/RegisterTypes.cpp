@@ -37,6 +37,16 @@
 #include "Route/WaypointCircuit.h"
 #include "Route/WaypointProgressTracker.h"
 #include "SpawnTemplatePoint.h"
+#include "UI/Elements/Buttons/ReloadGameButton.h"
+#include "UI/Elements/Buttons/RestartButton.h"
+#include "UI/Elements/Buttons/ShopButton.h"
+#include "UI/Elements/Buttons/StartButton.h"
+#include "UI/Windows/GameOverWindow.h"
+#include "UI/Windows/GameWindow.h"
+#include "UI/Windows/LevelCompleteWindow.h"
+#include "UI/Windows/ShopWindow.h"
+#include "UI/Windows/StartWindow.h"
+#include "UI/Windows/WaitingEnemyWindow.h"
 #include "StopAreaCollider.h"
 #include "VirtualCameraCollider.h"
 #include "platform/registry.h"
@@ -301,6 +311,42 @@ void RegisterRouteTypes(platform::TypeRegistry& types) {
 }  // namespace
 }  // namespace Route
 
+namespace UI {
+namespace {
+
+// The game's windows and the buttons that drive the game from them.
+void RegisterScreenTypes(platform::TypeRegistry& types) {
+    using GameEngine::UI::Elements::UIElement;
+    using GameEngine::UI::Elements::UIWindow;
+    types.RegisterComponent<UIWindow>("UIWindow").Base<UIElement>();
+    types.RegisterComponent<Windows::StartWindow>("StartWindow")
+        .Base<UIWindow>()
+        .Field("saveWarning", &Windows::StartWindow::saveWarning)
+        .Operation("OpenShop", &Windows::StartWindow::OpenShop);
+    types.RegisterComponent<Windows::GameWindow>("GameWindow").Base<UIWindow>();
+    types.RegisterComponent<Windows::GameOverWindow>("GameOverWindow").Base<UIWindow>();
+    types.RegisterComponent<Windows::LevelCompleteWindow>("LevelCompleteWindow").Base<UIWindow>();
+    types.RegisterComponent<Windows::WaitingEnemyWindow>("WaitingEnemyWindow").Base<UIWindow>();
+    types.RegisterComponent<Windows::ShopWindow>("ShopWindow").Base<UIWindow>();
+
+    using namespace Elements::Buttons;
+    types.RegisterComponent<StartButton>("StartButton").Base<UIElement>().Operation("OnClick", &StartButton::OnClick);
+    types.RegisterComponent<ReloadGameButton>("ReloadGameButton")
+        .Base<UIElement>()
+        .Field("buttonText", &ReloadGameButton::buttonText)
+        .Operation("OnClick", &ReloadGameButton::OnClick);
+    types.RegisterComponent<RestartButton>("RestartButton")
+        .Base<UIElement>()
+        .Operation("OnClick", &RestartButton::OnClick);
+    types.RegisterComponent<ShopButton>("ShopButton")
+        .Base<UIElement>()
+        .Field("buttonText", &ShopButton::buttonText)
+        .Operation("OnClick", &ShopButton::OnClick);
+}
+
+}  // namespace
+}  // namespace UI
+
 void RegisterTypes(platform::TypeRegistry& types) {
     RegisterRootTypes(types);
     Content::RegisterContentTypes(types);
@@ -310,4 +356,5 @@ void RegisterTypes(platform::TypeRegistry& types) {
     Gameplay::RegisterGameplayTypes(types);
     Managers::RegisterManagerTypes(types);
     Route::RegisterRouteTypes(types);
+    UI::RegisterScreenTypes(types);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the game's UI sprites: button and panel shapes for nine-slicing, and the icons (first and last
-place, coins, cars, lock, close, bolt, play). Everything is built from shapes here; nothing is copied
+place, coins, cars, lock, close, bolt, play, restart). Everything is built from shapes here; nothing is copied
 from elsewhere. Writes PNGs (and the nine-slice settings beside them) under assets/Resources/UI/Sprites.
 
 Usage: python3 tools/make_ui_art.py [--out DIR]
@@ -322,6 +322,26 @@ def play(size=128):
     return c
 
 
+def restart(size=128):
+    """A circular arrow: a ring open at the upper right, with its head pointing round the circle."""
+    c = Canvas(size)
+    s = size / 128
+    cx, cy, r, t = 64 * s, 66 * s, 38 * s, 7 * s
+
+    def arc(x, y):
+        d = abs(math.hypot(x - cx, y - cy) - r) - t
+        a = math.atan2(y - cy, x - cx)  # y down: -pi/2 is straight up
+        if -math.pi / 2 < a < 0:  # the gap, between the top and the right
+            ends = [(cx, cy - r), (cx + r, cy)]
+            return min(math.hypot(x - ex, y - ey) - t for ex, ey in ends)
+        return d
+
+    c.paint(arc, WHITE)
+    head = [(cx - 6 * s, cy - r - 26 * s), (cx + 30 * s, cy - r), (cx - 6 * s, cy - r + 26 * s)]
+    c.paint(lambda x, y: sd_polygon(x, y, head) - 3 * s, WHITE)
+    return c
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -361,6 +381,7 @@ def main():
     save("IconClose", close())
     save("IconBolt", bolt())
     save("IconPlay", play())
+    save("IconRestart", restart())
 
 
 if __name__ == "__main__":

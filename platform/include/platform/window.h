@@ -44,6 +44,9 @@ struct KeyEvent {
 namespace axes {
 inline constexpr const char* Jump = "Jump";
 inline constexpr const char* Horizontal = "Horizontal";
+/// Held while Return, Space or the pad's south button is held after a press made with no text field
+/// focused: a screen's main button.
+inline constexpr const char* Submit = "Submit";
 inline constexpr const char* SourceKeyboard = "keyboard";
 inline constexpr const char* SourceGamepad = "gamepad";
 }  // namespace axes

@@ -210,6 +210,8 @@ void Window::Impl::FeedAxes(Input& input) const {
     // and the pad's south button drive directly, except while text is typed into a field.
     input.SetAxisSource(axes::Jump, axes::SourceKeyboard, keySpace && !textInput ? 1.0f : 0.0f);
     input.SetAxisSource(axes::Jump, axes::SourceGamepad, padSouth && !textInput ? 1.0f : 0.0f);
+    input.SetAxisSource(axes::Submit, axes::SourceKeyboard, keySubmit && !textInput ? 1.0f : 0.0f);
+    input.SetAxisSource(axes::Submit, axes::SourceGamepad, padSubmit && !textInput ? 1.0f : 0.0f);
     input.SetAxisSource(axes::Horizontal, axes::SourceKeyboard,
                         (keyRight ? 1.0f : 0.0f) - (keyLeft ? 1.0f : 0.0f));
     float pad = padStickX;
@@ -221,6 +223,7 @@ void Window::Impl::FeedAxes(Input& input) const {
 void Window::Impl::ReleaseDevices(Input& input) {
     keySpace = keyLeft = keyRight = false;
     padSouth = padLeft = padRight = false;
+    keySubmit = padSubmit = false;
     padStickX = 0;
     input.ReleaseAll();
 }
@@ -326,6 +329,12 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
         case SDL_KEYUP: {
             bool down = e.type == SDL_KEYDOWN;
             SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_SPACE || key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                if (!down)
+                    keySubmit = false;
+                else if (!e.key.repeat)
+                    keySubmit = !textInput;
+            }
             switch (key) {
                 case SDLK_SPACE:
                     keySpace = down;
@@ -360,7 +369,7 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
             if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which) {
                 SDL_GameControllerClose(pad);
                 pad = nullptr;
-                padSouth = padLeft = padRight = false;
+                padSouth = padLeft = padRight = padSubmit = false;
                 padStickX = 0;
                 OpenFirstPad();
             }
@@ -368,8 +377,10 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A)
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
                 padSouth = down;
+                padSubmit = down && !textInput;
+            }
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT)
                 padLeft = down;
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT)

@@ -27,6 +27,9 @@ struct Window::Impl {
     // Device state behind the axes. Kept per device so that letting go of one never cancels another.
     bool keySpace = false, keyLeft = false, keyRight = false;
     bool padSouth = false, padLeft = false, padRight = false;
+    // Return, Space or the pad's south button held since a press made while no text field had the focus
+    // (a press that ends typing in a field never counts as a submit).
+    bool keySubmit = false, padSubmit = false;
     float padStickX = 0;
 
     bool focused = true, minimised = false, paused = false;
