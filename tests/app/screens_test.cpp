@@ -1,0 +1,145 @@
+// A person's and the autoplay driver's way through the screens: the keys that press a screen's main
+// button, the driver pressing buttons and holding the hold area, and a driver that finds no button.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Gameplay/PlayerControl.h"
+#include "Route/CarAIControl.h"
+#include "UI/Elements/Buttons/ReloadGameButton.h"
+#include "UI/Elements/Buttons/StartButton.h"
+#include "UI/Elements/LeaderboardUIElement.h"
+#include "UI/Windows/GameOverWindow.h"
+#include "UI/Windows/LevelCompleteWindow.h"
+#include "autoplay.h"
+#include "game_fixture.h"
+#include "main_button_keys.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+#include "run_process.h"
+#include "screen_buttons.h"
+
+namespace {
+
+using GameEngine::Gameplay::State;
+
+class ScreensApp : public gametest::GameTest {
+protected:
+    void Boot(const std::filesystem::path& assets = HOLDRACE_TEST_ASSETS) {
+        platform::EngineSettings settings;
+        settings.assetsDir = assets;
+        settings.headless = true;
+        settings.types = gametest::GameTypes();
+        settings.seed = 1;
+        engine = std::make_unique<platform::Engine>(settings);
+        ASSERT_TRUE(engine->LoadScene("Scenes/Main"));
+    }
+    void Drive(holdrace::Strategy strategy) {
+        driver = std::make_unique<holdrace::AutoplayDriver>(
+            *engine, strategy, 0, [this](const holdrace::RaceRecord& race) { races.push_back(race); });
+        engine->AddInputObserver([this] {
+            if (driver)
+                driver->OnInput();
+        });
+    }
+    void TearDown() override { driver.reset(); }
+    void Submit(bool down) {
+        engine->GetInput().SetAxisSource(platform::axes::Submit, platform::axes::SourceKeyboard, down ? 1.0f : 0.0f);
+    }
+    /// Runs frames until `done` or `seconds` of game time have passed; false on time-out.
+    template <class F>
+    bool RunUntil(F done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / FrameSeconds); ++i) {
+            if (done())
+                return true;
+            Frames(1);
+        }
+        return done();
+    }
+
+    platform::log::Capture log;
+    std::unique_ptr<holdrace::AutoplayDriver> driver;
+    std::vector<holdrace::RaceRecord> races;
+};
+
+TEST_F(ScreensApp, ReturnPressesTheMainButtonButNotWhileTheNicknameIsTyped) {
+    Boot();
+    holdrace::MainButtonKeys keys(*engine);
+    engine->AddInputObserver([&keys] { keys.OnInput(); });
+    RunUntilIdle();
+    Frames(3);
+
+    // typing the nickname: the key belongs to the field
+    auto* field = Scene().FindObjectOfType<platform::ui::InputField>();
+    ASSERT_NE(field, nullptr);
+    field->Focus(engine->UI());
+    Submit(true);
+    Frames(2);
+    EXPECT_EQ(Game().gameState.Get(), State::Idle);
+    Submit(false);
+    field->Unfocus();
+    Frames(1);
+
+    Submit(true);
+    Frames(1);
+    EXPECT_EQ(Game().gameState.Get(), State::Start);
+    Frames(10);
+    EXPECT_EQ(Game().gameState.Get(), State::Start) << "held on into the race, the key presses nothing";
+    Game().GameOver();
+    Frames(5);
+    EXPECT_EQ(Game().gameState.Get(), State::GameOver) << "a key still held from the race is not a press";
+    Submit(false);
+    Frames(1);
+    Submit(true);
+    Frames(1);
+    EXPECT_EQ(Game().gameState.Get(), State::Start) << "Continue";
+}
+
+TEST_F(ScreensApp, TheDriverLosesALevelWithoutHoldingAndWinsItHoldingThroughTheScreens) {
+    Boot();
+    Drive(holdrace::Strategy::Idle);
+    ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::GameOver; }, 300));
+    Frames(3);
+    auto* over = holdrace::FindOnScreen<UI::Windows::GameOverWindow>(*engine);
+    ASSERT_NE(over, nullptr);
+    auto* reload = holdrace::FindOnScreen<UI::Elements::Buttons::ReloadGameButton>(*engine);
+    ASSERT_NE(reload, nullptr);
+    EXPECT_EQ(reload->buttonText->text, "Continue");
+    EXPECT_EQ(races.size(), 1u);
+
+    // a careful driver takes over at the game-over screen: it presses Continue and holds
+    driver.reset();
+    Drive(holdrace::Strategy::Careful);
+    ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::Start; }, 5));
+    Frames(5);
+    auto* player = Scene().FindObjectOfType<Gameplay::PlayerControl>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->carAiControl->driving) << "the finger on the hold area drives the car";
+    ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() != State::Start; }, 300));
+    ASSERT_EQ(Game().gameState.Get(), State::LevelPass);
+    Frames(3);
+    ASSERT_NE(holdrace::FindOnScreen<UI::Windows::LevelCompleteWindow>(*engine), nullptr);
+    reload = holdrace::FindOnScreen<UI::Elements::Buttons::ReloadGameButton>(*engine);
+    ASSERT_NE(reload, nullptr);
+    EXPECT_EQ(reload->buttonText->text, "Claim");
+    ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::Start; }, 5)) << "Claim pressed";
+    EXPECT_EQ(log.Texts(platform::LogLevel::Error), std::vector<std::string>{});
+}
+
+TEST_F(ScreensApp, ADriverThatFindsNoStartButtonStopsTheRun) {
+    testsupport::TempDir tmp;
+    const std::filesystem::path assets = std::filesystem::path(tmp.Path()) / "assets";
+    std::filesystem::copy(HOLDRACE_TEST_ASSETS, assets, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(assets / "Resources/Modules/UIModules/StartButton");
+    Boot(assets);
+    Drive(holdrace::Strategy::Careful);
+    ASSERT_TRUE(RunUntil([&] { return driver->GaveUp(); }, 10));
+    EXPECT_TRUE(engine->QuitRequested());
+    EXPECT_EQ(log.CountContaining("shows no StartButton to press"), 1);
+}
+
+}  // namespace
