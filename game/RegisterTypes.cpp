@@ -38,6 +38,15 @@
 #include "Route/WaypointProgressTracker.h"
 #include "SpawnTemplatePoint.h"
 #include "StopAreaCollider.h"
+#include "UI/Elements/CurrentLevelUIElement.h"
+#include "UI/Elements/EarnedMoneyUIElement.h"
+#include "UI/Elements/HighscoreTextUIElement.h"
+#include "UI/Elements/MiniMapUIElement.h"
+#include "UI/Elements/MoneyUIElement.h"
+#include "UI/Elements/PlayerInputUIElement.h"
+#include "UI/Elements/ProgressBarUIElement.h"
+#include "UI/Elements/ScoreTextUIElement.h"
+#include "UI/Elements/UltimateAbilityProgressUIElement.h"
 #include "VirtualCameraCollider.h"
 #include "platform/registry.h"
 
@@ -301,6 +310,34 @@ void RegisterRouteTypes(platform::TypeRegistry& types) {
 }  // namespace
 }  // namespace Route
 
+namespace {
+
+// The in-race HUD and the money displays.
+void RegisterHudTypes(platform::TypeRegistry& types) {
+    using namespace UI::Elements;
+    types.RegisterComponent<CurrentLevelUIElement>("CurrentLevelUIElement")
+        .Field("levelText", &CurrentLevelUIElement::levelText);
+    types.RegisterComponent<EarnedMoneyUIElement>("EarnedMoneyUIElement")
+        .Field("text", &EarnedMoneyUIElement::text);
+    types.RegisterComponent<HighscoreTextUIElement>("HighscoreTextUIElement");
+    types.RegisterComponent<MiniMapUIElement>("MiniMapUIElement")
+        .Field("playerProgress", &MiniMapUIElement::playerProgress)
+        .Field("enemyProgress", &MiniMapUIElement::enemyProgress);
+    types.RegisterComponent<MoneyUIElement>("MoneyUIElement").Field("text", &MoneyUIElement::text);
+    types.RegisterComponent<PlayerInputUIElement>("PlayerInputUIElement");
+    types.RegisterComponent<ProgressBarUIElement>("ProgressBarUIElement")
+        .Field("currentLevelText", &ProgressBarUIElement::currentLevelText)
+        .Field("nextLevelText", &ProgressBarUIElement::nextLevelText)
+        .Field("progressImage", &ProgressBarUIElement::progressImage);
+    types.RegisterComponent<ScoreTextUIElement>("ScoreTextUIElement");
+    types.RegisterComponent<UltimateAbilityProgressUIElement>("UltimateAbilityProgressUIElement")
+        .Field("fillingColor", &UltimateAbilityProgressUIElement::fillingColor)
+        .Field("activatedColor", &UltimateAbilityProgressUIElement::activatedColor)
+        .Field("progress", &UltimateAbilityProgressUIElement::progress);
+}
+
+}  // namespace
+
 void RegisterTypes(platform::TypeRegistry& types) {
     RegisterRootTypes(types);
     Content::RegisterContentTypes(types);
@@ -310,4 +347,5 @@ void RegisterTypes(platform::TypeRegistry& types) {
     Gameplay::RegisterGameplayTypes(types);
     Managers::RegisterManagerTypes(types);
     Route::RegisterRouteTypes(types);
+    RegisterHudTypes(types);
 }
