@@ -37,17 +37,26 @@
 #include "Route/WaypointCircuit.h"
 #include "Route/WaypointProgressTracker.h"
 #include "SpawnTemplatePoint.h"
+#include "StopAreaCollider.h"
 #include "UI/Elements/Buttons/ReloadGameButton.h"
 #include "UI/Elements/Buttons/RestartButton.h"
 #include "UI/Elements/Buttons/ShopButton.h"
 #include "UI/Elements/Buttons/StartButton.h"
+#include "UI/Elements/CurrentLevelUIElement.h"
+#include "UI/Elements/EarnedMoneyUIElement.h"
+#include "UI/Elements/HighscoreTextUIElement.h"
+#include "UI/Elements/MiniMapUIElement.h"
+#include "UI/Elements/MoneyUIElement.h"
+#include "UI/Elements/PlayerInputUIElement.h"
+#include "UI/Elements/ProgressBarUIElement.h"
+#include "UI/Elements/ScoreTextUIElement.h"
+#include "UI/Elements/UltimateAbilityProgressUIElement.h"
 #include "UI/Windows/GameOverWindow.h"
 #include "UI/Windows/GameWindow.h"
 #include "UI/Windows/LevelCompleteWindow.h"
 #include "UI/Windows/ShopWindow.h"
 #include "UI/Windows/StartWindow.h"
 #include "UI/Windows/WaitingEnemyWindow.h"
-#include "StopAreaCollider.h"
 #include "VirtualCameraCollider.h"
 #include "platform/registry.h"
 
@@ -330,7 +339,9 @@ void RegisterScreenTypes(platform::TypeRegistry& types) {
     types.RegisterComponent<Windows::ShopWindow>("ShopWindow").Base<UIWindow>();
 
     using namespace Elements::Buttons;
-    types.RegisterComponent<StartButton>("StartButton").Base<UIElement>().Operation("OnClick", &StartButton::OnClick);
+    types.RegisterComponent<StartButton>("StartButton")
+        .Base<UIElement>()
+        .Operation("OnClick", &StartButton::OnClick);
     types.RegisterComponent<ReloadGameButton>("ReloadGameButton")
         .Base<UIElement>()
         .Field("buttonText", &ReloadGameButton::buttonText)
@@ -346,6 +357,33 @@ void RegisterScreenTypes(platform::TypeRegistry& types) {
 
 }  // namespace
 }  // namespace UI
+namespace {
+
+// The in-race HUD and the money displays.
+void RegisterHudTypes(platform::TypeRegistry& types) {
+    using namespace UI::Elements;
+    types.RegisterComponent<CurrentLevelUIElement>("CurrentLevelUIElement")
+        .Field("levelText", &CurrentLevelUIElement::levelText);
+    types.RegisterComponent<EarnedMoneyUIElement>("EarnedMoneyUIElement")
+        .Field("text", &EarnedMoneyUIElement::text);
+    types.RegisterComponent<HighscoreTextUIElement>("HighscoreTextUIElement");
+    types.RegisterComponent<MiniMapUIElement>("MiniMapUIElement")
+        .Field("playerProgress", &MiniMapUIElement::playerProgress)
+        .Field("enemyProgress", &MiniMapUIElement::enemyProgress);
+    types.RegisterComponent<MoneyUIElement>("MoneyUIElement").Field("text", &MoneyUIElement::text);
+    types.RegisterComponent<PlayerInputUIElement>("PlayerInputUIElement");
+    types.RegisterComponent<ProgressBarUIElement>("ProgressBarUIElement")
+        .Field("currentLevelText", &ProgressBarUIElement::currentLevelText)
+        .Field("nextLevelText", &ProgressBarUIElement::nextLevelText)
+        .Field("progressImage", &ProgressBarUIElement::progressImage);
+    types.RegisterComponent<ScoreTextUIElement>("ScoreTextUIElement");
+    types.RegisterComponent<UltimateAbilityProgressUIElement>("UltimateAbilityProgressUIElement")
+        .Field("fillingColor", &UltimateAbilityProgressUIElement::fillingColor)
+        .Field("activatedColor", &UltimateAbilityProgressUIElement::activatedColor)
+        .Field("progress", &UltimateAbilityProgressUIElement::progress);
+}
+
+}  // namespace
 
 void RegisterTypes(platform::TypeRegistry& types) {
     RegisterRootTypes(types);
@@ -357,4 +395,5 @@ void RegisterTypes(platform::TypeRegistry& types) {
     Managers::RegisterManagerTypes(types);
     Route::RegisterRouteTypes(types);
     UI::RegisterScreenTypes(types);
+    RegisterHudTypes(types);
 }
