@@ -8,8 +8,8 @@
 #include "GameEngine/Gameplay/BaseInitManager.h"
 #include "GameEngine/Gameplay/State.h"
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
-#include "Managers/GameManager.h"
 #include "InitManager.h"
+#include "Managers/GameManager.h"
 #include "RegisterTypes.h"
 #include "autoplay.h"
 #include "main_button_keys.h"
@@ -128,9 +128,11 @@ int RunGame(const Options& options, const char* argv0) {
     }
     // --screenshot-state: the seconds count from the first time the game enters that state
     double screenshotFrom = options.screenshotState.empty() ? 0.0 : -1.0;
+    bool quitAfterScreenshot = false;
     engine.AddFrameObserver([&] {
         if (screenshotPending && screenshotFrom < 0 && GameEngine::Gameplay::BaseInitManager::IsInited()) {
-            auto* game = GameEngine::Infrastracture::Singletons::SingletonManager::Get<Managers::GameManager>();
+            auto* game =
+                GameEngine::Infrastracture::Singletons::SingletonManager::Get<Managers::GameManager>();
             if (game && GameEngine::Gameplay::ToString(game->gameState.Get()) == options.screenshotState)
                 screenshotFrom = engine.GetTime().GameTime();
         }
@@ -138,6 +140,14 @@ int RunGame(const Options& options, const char* argv0) {
             engine.GetTime().GameTime() + 1e-9 >= screenshotFrom + options.screenshotAt) {
             engine.RequestScreenshot(options.screenshot.string());
             screenshotPending = false;
+            // a picture of a screen is all such a run is for: it ends once the frame is written
+            if (!options.screenshotState.empty())
+                quitAfterScreenshot = true;
+            return;
+        }
+        if (quitAfterScreenshot) {
+            quitAfterScreenshot = false;
+            engine.RequestQuit();
         }
     });
 

@@ -104,7 +104,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         ->check(Seconds())
         ->needs(screenshot);
     app.add_option("--screenshot-state", out.screenshotState,
-                   "Count --screenshot-at from the first time the game enters this state")
+                   "Count --screenshot-at from the first time the game enters this state (Idle, Start, "
+                   "GameOver, LevelPass); the run ends once the picture is written")
         ->check(CLI::IsMember({"Idle", "Start", "GameOver", "LevelPass"}))
         ->needs(screenshot);
     try {

@@ -1,19 +1,37 @@
 #!/usr/bin/env bash
-# Regenerates docs/race.png, the README's picture of a race, with the game itself: a new career's first
-# four races played headless, then the next one in an offscreen window with the careful autoplay driver,
-# a screenshot at 5 s of game time (a level whose rivals start ahead of the player).
-# Usage: bash scripts/screenshot.sh [FILE]
+# Regenerates the README's pictures with the game itself, in an offscreen window:
+#   docs/race.png                  a race of a new career's fifth race, 5 s in (rivals ahead of the player)
+#   docs/screens/<screen>-<size>.png   the start screen, a race with its HUD, the level-complete and the
+#                                  game-over screens, at 540x960 and 1080x1920
+# Usage: bash scripts/screenshot.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out="${1:-docs/race.png}"
 bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target holdrace
+game=build/release/app/holdrace
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-mkdir -p "$(dirname "$out")"
-build/release/app/holdrace --headless --autoplay careful --races 4 --seed 1 --data-dir "$data" \
-  --log-level warning >/dev/null
-SDL_VIDEODRIVER=offscreen build/release/app/holdrace --autoplay careful --seed 1 --data-dir "$data" \
-  --screenshot "$out" --screenshot-at 5 --max-seconds 6 --log-level warning
-echo "wrote $out"
+mkdir -p docs/screens
+export SDL_VIDEODRIVER=offscreen
+
+# the race picture: four races played headless first
+$game --headless --autoplay careful --races 4 --seed 1 --data-dir "$data/race" --log-level warning >/dev/null
+$game --autoplay careful --seed 1 --data-dir "$data/race" --screenshot docs/race.png \
+  --screenshot-state Start --screenshot-at 5 --log-level warning >/dev/null
+
+shot() {  # name size state seconds [game flags...]
+  local name="$1" size="$2" state="$3" at="$4"
+  shift 4
+  rm -rf "$data/shot"
+  $game --seed 1 --data-dir "$data/shot" --width "${size%x*}" --height "${size#*x}" \
+    --screenshot "docs/screens/$name-$size.png" --screenshot-state "$state" --screenshot-at "$at" \
+    --log-level warning "$@" >/dev/null
+  echo "wrote docs/screens/$name-$size.png"
+}
+for size in 540x960 1080x1920; do
+  shot start "$size" Idle 1.0                          # nobody presses Start
+  shot race "$size" Start 6 --autoplay careful
+  shot won "$size" LevelPass 1.2 --autoplay careful     # the first race of a career, won
+  shot lost "$size" GameOver 1.2 --autoplay idle        # never holding: a rival wins
+done

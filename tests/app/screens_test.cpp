@@ -48,7 +48,8 @@ protected:
     }
     void TearDown() override { driver.reset(); }
     void Submit(bool down) {
-        engine->GetInput().SetAxisSource(platform::axes::Submit, platform::axes::SourceKeyboard, down ? 1.0f : 0.0f);
+        engine->GetInput().SetAxisSource(platform::axes::Submit, platform::axes::SourceKeyboard,
+                                         down ? 1.0f : 0.0f);
     }
     /// Runs frames until `done` or `seconds` of game time have passed; false on time-out.
     template <class F>

@@ -50,7 +50,8 @@ void StartWindow::UpdateSaveWarning() {
     if (!saveWarning)
         return;
     platform::KeyValueStore* store = GetScene().Prefs();
-    const bool failing = store && (store->IsReadOnly() || (store->IsPersistent() && store->HasUnsavedChanges()));
+    const bool failing =
+        store && (store->IsReadOnly() || (store->IsPersistent() && store->HasUnsavedChanges()));
     if (saveWarning->ActiveSelf() != failing)
         saveWarning->SetActive(failing);
 }

@@ -2,9 +2,9 @@
 // is out of view and out of input until the shop is hidden.
 #include <gtest/gtest.h>
 
+#include "../GameEngine/UI/UIFixture.h"
 #include "GameEngine/UI/UILayer.h"
 #include "UI/Windows/ShopWindow.h"
-#include "../GameEngine/UI/UIFixture.h"
 
 namespace ui_test {
 namespace {
@@ -25,7 +25,8 @@ TEST_F(UITest, TheShopHidesTheForegroundUntilItIsHidden) {
     shop->Hide();
     EXPECT_TRUE(foreground->ActiveSelf());
     Frames(1);
-    EXPECT_EQ(Scene().FindObjectOfType<UI::Windows::ShopWindow>(), nullptr) << "a hidden shop leaves the scene";
+    EXPECT_EQ(Scene().FindObjectOfType<UI::Windows::ShopWindow>(), nullptr)
+        << "a hidden shop leaves the scene";
 
     UI().OpenShop();  // and opens again
     EXPECT_FALSE(foreground->ActiveSelf());

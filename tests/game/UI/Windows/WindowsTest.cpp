@@ -2,8 +2,8 @@
 // it goes away.
 #include <gtest/gtest.h>
 
-#include "GameEngine/UI/Effects/UIEffectDestroy.h"
 #include "../ScreensFixture.h"
+#include "GameEngine/UI/Effects/UIEffectDestroy.h"
 #include "UI/Elements/Buttons/ReloadGameButton.h"
 #include "UI/Elements/Buttons/RestartButton.h"
 #include "UI/Elements/Buttons/StartButton.h"
@@ -27,12 +27,14 @@ TEST_F(Screens, TheStartWindowHoldsItsChildrenNewestFirstBeforeItsTemplatesOwn) 
     EXPECT_EQ(Children(Foreground()), std::vector<std::string>{"StartWindow"});
     auto* window = Newest<UI::Windows::StartWindow>();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(Children(window->GetTransform()),
-              (std::vector<std::string>{"ShopButton", "MoneyUIElement", "LevelProgressUIElement",
-                                        "ChangeNicknameUIElement", "StartButton", "Title", "Hint", "SaveWarning"}));
+    EXPECT_EQ(
+        Children(window->GetTransform()),
+        (std::vector<std::string>{"ShopButton", "MoneyUIElement", "LevelProgressUIElement",
+                                  "ChangeNicknameUIElement", "StartButton", "Title", "Hint", "SaveWarning"}));
     auto* strip = Newest<UI::Elements::LevelProgressUIElement>();
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->Object().GetComponent<platform::ui::RectLayout>()->anchoredPosition, platform::Vector2(0, -200));
+    EXPECT_EQ(strip->Object().GetComponent<platform::ui::RectLayout>()->anchoredPosition,
+              platform::Vector2(0, -200));
     EXPECT_FALSE(Scene().Find("Foreground/StartWindow/SaveWarning")) << "saves work: no notice";
     EXPECT_EQ(log.Texts(platform::LogLevel::Error), std::vector<std::string>{});
 }
@@ -82,7 +84,8 @@ TEST_F(Screens, RestartPassesThroughAGameOverWindowThatHidesAtOnce) {
     EXPECT_EQ(Game().gameState.Get(), State::Start);
     // both new windows are on the layer, the race window first; the old race window is going
     std::vector<std::string> names;
-    for (int i = 0; i < Foreground().ChildCount(); ++i) names.push_back(Foreground().GetChild(i)->Object().Name());
+    for (int i = 0; i < Foreground().ChildCount(); ++i)
+        names.push_back(Foreground().GetChild(i)->Object().Name());
     EXPECT_EQ(names, (std::vector<std::string>{"GameWindow", "GameOverWindow", "GameWindow"}));
     EXPECT_TRUE(oldRace->Object().IsDestroyRequested());
     Frames(1);  // the game-over window becomes ready in Start and hides
@@ -106,7 +109,8 @@ TEST_F(Screens, ManyRacesLeaveNoWindowBehind) {
         Frames(3);
     }
     EXPECT_EQ(Children(Foreground()), std::vector<std::string>{"GameWindow"});
-    EXPECT_EQ(Descendants(Foreground()), objects) << "the race screen and its HUD, nothing of earlier screens";
+    EXPECT_EQ(Descendants(Foreground()), objects)
+        << "the race screen and its HUD, nothing of earlier screens";
 }
 
 TEST_F(Screens, TheWaitingWindowHidesTwoSecondsAfterItsFirstFrame) {
@@ -122,7 +126,8 @@ TEST_F(Screens, TheWaitingWindowHidesTwoSecondsAfterItsFirstFrame) {
 }
 
 TEST_F(Screens, TheStartWindowSaysSoWhenProgressCannotBeSaved) {
-    const auto dir = std::filesystem::temp_directory_path() / ("holdrace-screens-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("holdrace-screens-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     platform::KeyValueStore holder(dir);  // another "process" holds the folder: the game's store is read-only
     Boot(dir);
