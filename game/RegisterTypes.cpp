@@ -42,9 +42,15 @@
 #include "UI/Elements/Buttons/RestartButton.h"
 #include "UI/Elements/Buttons/ShopButton.h"
 #include "UI/Elements/Buttons/StartButton.h"
+#include "UI/Elements/ChangeNicknameUIElement.h"
 #include "UI/Elements/CurrentLevelUIElement.h"
 #include "UI/Elements/EarnedMoneyUIElement.h"
+#include "UI/Elements/EndGameInfoUIElement.h"
 #include "UI/Elements/HighscoreTextUIElement.h"
+#include "UI/Elements/LeaderboardNicknameElement.h"
+#include "UI/Elements/LeaderboardUIElement.h"
+#include "UI/Elements/LevelPartUIElement.h"
+#include "UI/Elements/LevelProgressUIElement.h"
 #include "UI/Elements/MiniMapUIElement.h"
 #include "UI/Elements/MoneyUIElement.h"
 #include "UI/Elements/PlayerInputUIElement.h"
@@ -384,6 +390,66 @@ void RegisterHudTypes(platform::TypeRegistry& types) {
 }
 
 }  // namespace
+namespace UI::Elements {
+namespace {
+
+void RegisterPanelTypes(platform::TypeRegistry& types) {
+    using GameEngine::UI::Elements::UIElement;
+
+    types.RegisterEnum<LevelPartUIElement::State>("LevelPartUIElement.State")
+        .Value("Empty", LevelPartUIElement::State::Empty)
+        .Value("Filled", LevelPartUIElement::State::Filled)
+        .Value("Filling", LevelPartUIElement::State::Filling);
+    types.RegisterComponent<LevelPartUIElement>("LevelPartUIElement")
+        .Field("emptyColor", &LevelPartUIElement::emptyColor)
+        .Field("fillColor", &LevelPartUIElement::fillColor)
+        .Field("fill", &LevelPartUIElement::fill);
+
+    types.RegisterEnum<LevelProgressUIElement::State>("LevelProgressUIElement.State")
+        .Value("Fail", LevelProgressUIElement::State::Fail)
+        .Value("Complete", LevelProgressUIElement::State::Complete);
+    types.RegisterComponent<LevelProgressUIElement>("LevelProgressUIElement")
+        .Base<UIElement>()
+        .Field("currentLevelText", &LevelProgressUIElement::currentLevelText)
+        .Field("nextLevelText", &LevelProgressUIElement::nextLevelText)
+        .Field("partTemplate", &LevelProgressUIElement::partTemplate)
+        .Field("list", &LevelProgressUIElement::list);
+
+    types.RegisterComponent<LeaderboardNicknameElement>("LeaderboardNicknameElement")
+        .Field("icon", &LeaderboardNicknameElement::icon)
+        .Field("placeText", &LeaderboardNicknameElement::placeText)
+        .Field("nicknameText", &LeaderboardNicknameElement::nicknameText)
+        .Field("background", &LeaderboardNicknameElement::background)
+        .Field("firstPlaceIcon", &LeaderboardNicknameElement::firstPlaceIcon)
+        .Field("lastPlaceIcon", &LeaderboardNicknameElement::lastPlaceIcon);
+
+    types.RegisterEnum<LeaderboardUIElement::State>("LeaderboardUIElement.State")
+        .Value("Fail", LeaderboardUIElement::State::Fail)
+        .Value("Complete", LeaderboardUIElement::State::Complete);
+    types.RegisterComponent<LeaderboardUIElement>("LeaderboardUIElement")
+        .Base<UIElement>()
+        .Field("elements", &LeaderboardUIElement::elements);
+
+    types.RegisterComponent<ChangeNicknameUIElement>("ChangeNicknameUIElement")
+        .Base<UIElement>()
+        .Field("inputField", &ChangeNicknameUIElement::inputField)
+        .Field("placeHolder", &ChangeNicknameUIElement::placeHolder)
+        .Operation("ChangeNickName", &ChangeNicknameUIElement::ChangeNickName);
+
+    types.RegisterRecord<EndGameInfoUIElement::Params>("EndGameInfoUIElement.Params")
+        .Field("inProgressColor", &EndGameInfoUIElement::Params::inProgressColor)
+        .Field("completeLevelColor", &EndGameInfoUIElement::Params::completeLevelColor);
+    types.RegisterComponent<EndGameInfoUIElement>("EndGameInfoUIElement")
+        .Base<UIElement>()
+        .Field("levelText", &EndGameInfoUIElement::levelText)
+        .Field("progressText", &EndGameInfoUIElement::progressText)
+        .Field("scoreText", &EndGameInfoUIElement::scoreText)
+        .Field("highscoreText", &EndGameInfoUIElement::highscoreText)
+        .Field("param", &EndGameInfoUIElement::param);
+}
+
+}  // namespace
+}  // namespace UI::Elements
 
 void RegisterTypes(platform::TypeRegistry& types) {
     RegisterRootTypes(types);
@@ -396,4 +462,5 @@ void RegisterTypes(platform::TypeRegistry& types) {
     Route::RegisterRouteTypes(types);
     UI::RegisterScreenTypes(types);
     RegisterHudTypes(types);
+    UI::Elements::RegisterPanelTypes(types);
 }
