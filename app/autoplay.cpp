@@ -49,8 +49,6 @@ namespace {
 // How a person plays: a short look at the screen before pressing a button, a finger lifted and
 // pressed again after the car was put back.
 constexpr double ButtonDelaySeconds = 0.6;
-// An end screen gets a longer look: the result, the level strip filling up, the money earned.
-constexpr double EndScreenSeconds = 1.5;
 constexpr double RepressAfterHitSeconds = 1.15;
 constexpr double HitDedupSeconds = 1.0;  // one reset per hit (the reset takes a second)
 
@@ -101,10 +99,6 @@ constexpr double NoLevelSeconds = 1.0;
 constexpr double ButtonWaitSeconds = 5.0;
 // The finger the driver holds the screen with, apart from the mouse (0) and a person's fingers.
 constexpr long long DriverPointer = 4242;
-
-double LookSeconds(State state) {
-    return state == State::Idle ? ButtonDelaySeconds : EndScreenSeconds;
-}
 
 Managers::GameManager* Game() {
     if (!GameEngine::Gameplay::BaseInitManager::IsInited())
@@ -648,7 +642,7 @@ void AutoplayDriver::PressMainButton(State state, double now) {
     }
     if (button && Press(engine_, *button))
         return;
-    if (now - stateChangedAt_ < LookSeconds(state) + ButtonWaitSeconds)
+    if (now - stateChangedAt_ < ButtonDelaySeconds + ButtonWaitSeconds)
         return;  // the screen is still coming up, or something covers the button for a moment
     platform::log::Error(
         "[autoplay] the screen of game state {0} shows no {1} to press ({2} after {3:.0f} s); the run stops",
@@ -667,7 +661,7 @@ void AutoplayDriver::OnInput() {
     double now = engine_.GetTime().GameTime();
 
     if (strategy_ != Strategy::None && state != State::Start && state != State::None &&
-        now - stateChangedAt_ >= LookSeconds(state) && !engine_.QuitRequested()) {
+        now - stateChangedAt_ >= ButtonDelaySeconds && !engine_.QuitRequested()) {
         PressMainButton(state, now);
         return;
     }

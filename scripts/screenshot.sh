@@ -32,6 +32,6 @@ shot() {  # name size state seconds [game flags...]
 for size in 540x960 1080x1920; do
   shot start "$size" Idle 1.0                          # nobody presses Start
   shot race "$size" Start 6 --autoplay careful
-  shot won "$size" LevelPass 1.2 --autoplay careful     # the first race of a career, won
-  shot lost "$size" GameOver 1.2 --autoplay idle        # never holding: a rival wins
+  shot won "$size" LevelPass 0.5 --autoplay careful     # the first race of a career, won: the part fills
+  shot lost "$size" GameOver 0.5 --autoplay idle        # never holding: a rival wins
 done

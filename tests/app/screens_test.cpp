@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "Gameplay/PlayerControl.h"
+#include "Level.h"
+#include "Managers/LevelManager.h"
 #include "Route/CarAIControl.h"
 #include "UI/Elements/Buttons/ReloadGameButton.h"
 #include "UI/Elements/Buttons/StartButton.h"
+#include "UI/Elements/EarnedMoneyUIElement.h"
+#include "UI/Elements/LeaderboardNicknameElement.h"
 #include "UI/Elements/LeaderboardUIElement.h"
+#include "UI/Elements/LevelPartUIElement.h"
 #include "UI/Windows/GameOverWindow.h"
 #include "UI/Windows/LevelCompleteWindow.h"
 #include "autoplay.h"
@@ -60,6 +65,16 @@ protected:
             Frames(1);
         }
         return done();
+    }
+
+    /// The nicknames of the leaderboard's shown rows, top to bottom.
+    std::vector<std::string> ShownNicknames() {
+        std::vector<std::string> names;
+        if (auto* board = holdrace::FindOnScreen<UI::Elements::LeaderboardUIElement>(*engine))
+            for (auto* row : board->elements)
+                if (row && row->Object().ActiveSelf())
+                    names.push_back(row->nicknameText->text);
+        return names;
     }
 
     platform::log::Capture log;
@@ -111,6 +126,8 @@ TEST_F(ScreensApp, TheDriverLosesALevelWithoutHoldingAndWinsItHoldingThroughTheS
     ASSERT_NE(reload, nullptr);
     EXPECT_EQ(reload->buttonText->text, "Continue");
     EXPECT_EQ(races.size(), 1u);
+    EXPECT_EQ(ShownNicknames(), (std::vector<std::string>{races.back().winner, "Player"}))
+        << "the player last";
 
     // a careful driver takes over at the game-over screen: it presses Continue and holds
     driver.reset();
@@ -120,13 +137,28 @@ TEST_F(ScreensApp, TheDriverLosesALevelWithoutHoldingAndWinsItHoldingThroughTheS
     auto* player = Scene().FindObjectOfType<Gameplay::PlayerControl>();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->carAiControl->driving) << "the finger on the hold area drives the car";
-    ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() != State::Start; }, 300));
+    // it races on until it wins one (it wins most)
+    for (int race = 0; race < 6 && Game().gameState.Get() != State::LevelPass; ++race) {
+        ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() != State::Start; }, 300));
+        if (Game().gameState.Get() == State::GameOver) {
+            ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::Start; }, 5))
+                << "Continue pressed";
+        }
+    }
     ASSERT_EQ(Game().gameState.Get(), State::LevelPass);
     Frames(3);
     ASSERT_NE(holdrace::FindOnScreen<UI::Windows::LevelCompleteWindow>(*engine), nullptr);
     reload = holdrace::FindOnScreen<UI::Elements::Buttons::ReloadGameButton>(*engine);
     ASSERT_NE(reload, nullptr);
     EXPECT_EQ(reload->buttonText->text, "Claim");
+    EXPECT_EQ(ShownNicknames().front(), "Player") << "the player first";
+    auto* earned = holdrace::FindOnScreen<UI::Elements::EarnedMoneyUIElement>(*engine);
+    ASSERT_NE(earned, nullptr);
+    EXPECT_EQ(earned->text->text,
+              "+" + std::to_string(Manager<Managers::LevelManager>().CurrentLevel.Get()->moneyReward));
+    auto* fill = Scene().FindObjectOfType<UI::Elements::LevelPartUIElement>();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_LT(fill->fill->fillAmount, 1.0f) << "the part of the rival just beaten is filling up";
     ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::Start; }, 5)) << "Claim pressed";
     EXPECT_EQ(log.Texts(platform::LogLevel::Error), std::vector<std::string>{});
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameEngine/UI/Controllers/UIElementsController.h"
+#include "GameEngine/UI/Elements/UIWindow.h"
 #include "Managers/MoneyManager.h"
 #include "Managers/ProgressManager.h"
 #include "Managers/ScoreManager.h"
@@ -42,6 +43,14 @@ protected:
         settings.types = gametest::GameTypes();
         engine = std::make_unique<platform::Engine>(settings);
         ASSERT_TRUE(engine->LoadScene("Scenes/Main"));
+        // The game's own windows would cover and repeat the elements under test: each one is taken away
+        // before it comes up.
+        engine->AddInputObserver([this] {
+            for (auto* window : Scene().FindObjectsOfType<GameEngine::UI::Elements::UIWindow>()) {
+                window->Object().SetActive(false);
+                Scene().Destroy(window->Object());
+            }
+        });
         RunUntilIdle();
         Frames(1);
         ASSERT_EQ(log.Texts(platform::LogLevel::Error), std::vector<std::string>{});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GameAgentsHolder.h"
+#include "GameEngine/UI/Elements/UIWindow.h"
 #include "GameEngine/UI/UIIndex.h"
 #include "GameEngine/UI/UILayer.h"
 #include "Level.h"
@@ -37,6 +38,14 @@ protected:
         settings.types = gametest::GameTypes();
         engine = std::make_unique<platform::Engine>(settings);
         engine->Prefs().SetInt(Managers::ProgressManager::ProgressLevelKey, progressLevel);
+        // The game's own windows would cover and repeat the elements under test: each one is taken away
+        // before it comes up.
+        engine->AddInputObserver([this] {
+            for (auto* window : Scene().FindObjectsOfType<GameEngine::UI::Elements::UIWindow>()) {
+                window->Object().SetActive(false);
+                Scene().Destroy(window->Object());
+            }
+        });
         ASSERT_TRUE(engine->LoadScene("Scenes/Main"));
         RunUntilIdle();
     }

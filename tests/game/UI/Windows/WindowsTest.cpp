@@ -2,6 +2,8 @@
 // it goes away.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../ScreensFixture.h"
 #include "GameEngine/UI/Effects/UIEffectDestroy.h"
 #include "UI/Elements/Buttons/ReloadGameButton.h"
@@ -51,17 +53,17 @@ TEST_F(Screens, EachStateCreatesItsWindowAndTheOldOneGoes) {
 
     struct Case {
         const char* name;
-        void (Screens::*end)();
+        std::function<void()> end;
         const char* window;
         const char* caption;
     };
     const Case cases[] = {
-        {"lost", &Screens::Lose, "GameOverWindow", "Continue"},
-        {"won", &Screens::Win, "LevelCompleteWindow", "Claim"},
+        {"lost", [this] { Lose(); }, "GameOverWindow", "Continue"},
+        {"won", [this] { Win(); }, "LevelCompleteWindow", "Claim"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        (this->*c.end)();
+        c.end();
         Frames(3);
         EXPECT_EQ(Children(Foreground()), std::vector<std::string>{c.window});
         auto* reload = Newest<ReloadGameButton>();
