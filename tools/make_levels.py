@@ -946,11 +946,57 @@ def car_parts(kind, body, trim):
     raise ValueError(kind)
 
 
+# The shop shows a car the player does not own as a silhouette: the meshes of the model's root and of
+# its direct children turn black, deeper ones keep their colours. So the parts that make a car's shape
+# (body, cabin, wheels...) are the root's direct children, and each car keeps a small detail one level
+# deeper, on the part it belongs to, that shows its colours on the silhouette.
+CAR_DETAILS = {
+    "hatch": [("Stripe", "Body")],
+    "pickup": [("Bed", "Body")],
+    "sports": [("Stripe", "Body")],
+    "truck": [("Grille", "Cab")],
+    "kart": [("Wheel", "Floor")],
+    "van": [("Band", "Body")],
+    "wedge": [("Stripe", "Body")],
+    "buggy": [("Seats", "Tub")],
+    "muscle": [("StripeL", "Body"), ("StripeR", "Body")],
+    "bubble": [("Light", "Shell")],
+}
+
+
+def car_model(car_id, kind, body, trim):
+    """The car's template: its parts lifted onto their wheels under the root, its details on their parts.
+
+    The parts are laid out in the car's own space by car_parts; a detail keeps the place and turn it has
+    there, written relative to its parent part (parts are turned about y only, by whole half turns).
+    """
+    parts = car_parts(kind, body, trim)
+    by_name = {p["name"]: p for p in parts}
+    details = dict(CAR_DETAILS[kind])
+    for detail, parent in details.items():
+        d, p = by_name[detail], by_name[parent]
+        turn = p.get("rotation", [0, 0, 0])
+        if turn[0] or turn[2] or turn[1] % 180:
+            raise ValueError("%s: parent %s of %s must be turned about y by half turns" % (kind, parent, detail))
+        flip = -1 if turn[1] % 360 else 1  # a half turn about y maps (x, y, z) to (-x, y, -z)
+        offset = [d["position"][k] - p["position"][k] for k in range(3)]
+        d["position"] = [r3(flip * offset[0]), r3(offset[1]), r3(flip * offset[2])]
+        own = d.get("rotation", [0, 0, 0])
+        if turn[1] or "rotation" in d:
+            d["rotation"] = [own[0], r3(own[1] - turn[1]), own[2]]
+        p.setdefault("children", []).append(d)
+    children = []
+    for p in parts:
+        if p["name"] in details:
+            continue
+        p["position"] = [p["position"][0], r3(p["position"][1] + MODEL_LIFT), p["position"][2]]
+        children.append(p)
+    return obj("Car%d" % car_id, children=children)
+
+
 def write_cars():
     for car_id, name, price, kind, (body, trim) in CARS:
-        model = obj("Car%d" % car_id, children=[obj("Model", children=car_parts(kind, body, trim),
-                                                     position=[0, MODEL_LIFT, 0])])
-        write("Resources/Prefabs/Cars/Car%d.json" % car_id, model)
+        write("Resources/Prefabs/Cars/Car%d.json" % car_id, car_model(car_id, kind, body, trim))
         write("Resources/Data/ShopData/Car%d.json" % car_id, {
             "type": "ShopElementData", "id": car_id, "name": name, "price": price,
             "carTemplate": asset("Prefabs/Cars/Car%d" % car_id),

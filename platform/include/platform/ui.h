@@ -1,11 +1,13 @@
 // The screen-space UI canvas, all of it: layout and events (ui/canvas.h), graphics, sprites and fonts
-// (ui/graphics.h), pointer handlers and controls (ui/controls.h), and tweens of UI values.
+// (ui/graphics.h), pointer handlers and controls (ui/controls.h), the pager (ui/pager.h), and tweens of UI
+// values.
 #pragma once
 
 #include "platform/tween.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/pager.h"
 
 namespace platform::ui {
 

@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/pager.h"
 #include "resources/type_registration.h"
 
 namespace platform {
@@ -175,6 +176,24 @@ void RegisterUiTypes(TypeRegistry& types) {
         .Base<Graphic>()
         .Field("axis", &HoldArea::axis)
         .Field("value", &HoldArea::value);
+
+    types.RegisterComponent<Pager>("Pager")
+        .Base<Graphic>()
+        .Field("content", &Pager::content)
+        .Field("pageIndicator", &Pager::pageIndicator)
+        .Field("dotSprite", &Pager::dotSprite)
+        .Field("dotSize", &Pager::dotSize)
+        .Field("dotSpacing", &Pager::dotSpacing)
+        .Field("currentDotColor", &Pager::currentDotColor)
+        .Field("otherDotColor", &Pager::otherDotColor)
+        .Field("snapDuration", &Pager::snapDuration)
+        .Field("snapEase", &Pager::snapEase)
+        .Field("flickSpeed", &Pager::flickSpeed)
+        .Field("elasticity", &Pager::elasticity)
+        .Field("onPageChanged", &Pager::onPageChanged)
+        .Operation("NextPage", &Pager::NextPage)
+        .Operation("PreviousPage", &Pager::PreviousPage)
+        .Operation("RefreshLayout", &Pager::RefreshLayout);
 }
 
 }  // namespace platform
