@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -196,6 +197,10 @@ public:
     /// This component as a Behaviour, or nullptr: a cheaper test than a dynamic_cast, for the loops
     /// that look at every component.
     Behaviour* AsBehaviour();
+    /// A slot where one system (the UI layout) keeps what kind of component this is to it, so that its
+    /// walk over every component each frame needs no casts: 0 until that system has looked.
+    uint8_t CachedKind() const { return kind_; }
+    void CacheKind(uint8_t kind) const { kind_ = kind; }
 
 protected:
     /// Called once the component is attached and its fields are set; before any other hook.
@@ -218,6 +223,7 @@ private:
     bool effective_ = false;  // last state reported through OnEnabled/OnDisabled
     bool attached_ = false;
     bool behaviour_ = false;  // set by Behaviour's constructor
+    mutable uint8_t kind_ = 0;
 };
 
 /// A component with the engine's hooks. Hooks run on the main thread only while the behaviour is

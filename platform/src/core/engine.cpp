@@ -247,8 +247,12 @@ void Engine::RunFrame() {
     sv.tweens->Update(delta);
     for (auto& observer : frameObservers_) observer();
     UpdatePresentation(*scene_, delta);
-    sv.ui->Layout(sv.window ? sv.window->Width() : settings_.windowWidth,
-                  sv.window ? sv.window->Height() : settings_.windowHeight);
+    // A frame that is drawn needs its layout; a headless one lays out only when something asks.
+    if (sv.renderer)
+        sv.ui->Layout(sv.window ? sv.window->Width() : settings_.windowWidth,
+                      sv.window ? sv.window->Height() : settings_.windowHeight);
+    else
+        sv.ui->RequestLayout(settings_.windowWidth, settings_.windowHeight);
     if (sv.renderer) {
         sv.renderer->Render(*scene_);
         if (!screenshotPath_.empty()) {

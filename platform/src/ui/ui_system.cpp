@@ -145,6 +145,33 @@ struct Walker {
     InputField* focused;
     std::vector<RectLayout*>& children;  // layout group scratch, reused
 
+    /// What a component is to the layout, found once by casts and then kept on the component.
+    enum class Kind : uint8_t { Unknown = 0, Other, Rect, Graphic, Group, Mask, Layout, Slider, Field, Mesh };
+    static Kind KindOf(const Component& c) {
+        if (const auto cached = static_cast<Kind>(c.CachedKind()); cached != Kind::Unknown)
+            return cached;
+        auto* p = const_cast<Component*>(&c);
+        Kind kind = Kind::Other;
+        if (dynamic_cast<RectLayout*>(p))
+            kind = Kind::Rect;
+        else if (dynamic_cast<Graphic*>(p))
+            kind = Kind::Graphic;
+        else if (dynamic_cast<UIGroup*>(p))
+            kind = Kind::Group;
+        else if (dynamic_cast<RectMask*>(p))
+            kind = Kind::Mask;
+        else if (dynamic_cast<LayoutGroup*>(p))
+            kind = Kind::Layout;
+        else if (dynamic_cast<Slider*>(p))
+            kind = Kind::Slider;
+        else if (dynamic_cast<InputField*>(p))
+            kind = Kind::Field;
+        else if (dynamic_cast<MeshRenderer*>(p))
+            kind = Kind::Mesh;
+        c.CacheKind(static_cast<uint8_t>(kind));
+        return kind;
+    }
+
     struct State {
         glm::mat4 m{1.0f};
         Rect rect;
@@ -215,26 +242,38 @@ struct Walker {
         bool graphics = false;
         for (const auto& owned : o.Components()) {
             Component* c = owned.get();
-            if (auto* r = dynamic_cast<RectLayout*>(c)) {
-                rt = r;
+            const Kind kind = KindOf(*c);
+            if (kind == Kind::Rect) {
+                rt = static_cast<RectLayout*>(c);
                 continue;
             }
             if (!c->Enabled())
                 continue;
-            if (dynamic_cast<Graphic*>(c))
-                graphics = true;
-            else if (auto* g = dynamic_cast<UIGroup*>(c))
-                group = g;
-            else if (dynamic_cast<RectMask*>(c))
-                mask = true;
-            else if (auto* l = dynamic_cast<LayoutGroup*>(c))
-                layoutGroup = l;
-            else if (auto* sl = dynamic_cast<Slider*>(c))
-                slider = sl;
-            else if (auto* f = dynamic_cast<InputField*>(c))
-                field = f;
-            else if (auto* m = dynamic_cast<MeshRenderer*>(c))
-                mesh = m;
+            switch (kind) {
+                case Kind::Graphic:
+                    graphics = true;
+                    break;
+                case Kind::Group:
+                    group = static_cast<UIGroup*>(c);
+                    break;
+                case Kind::Mask:
+                    mask = true;
+                    break;
+                case Kind::Layout:
+                    layoutGroup = static_cast<LayoutGroup*>(c);
+                    break;
+                case Kind::Slider:
+                    slider = static_cast<Slider*>(c);
+                    break;
+                case Kind::Field:
+                    field = static_cast<InputField*>(c);
+                    break;
+                case Kind::Mesh:
+                    mesh = static_cast<MeshRenderer*>(c);
+                    break;
+                default:
+                    break;
+            }
         }
 
         State s = parent;
@@ -285,8 +324,10 @@ struct Walker {
         if (graphics) {
             const auto& components = o.Components();
             for (size_t i = 0; i < components.size(); ++i) {
-                auto* g = dynamic_cast<Graphic*>(components[i].get());
-                if (!g || !g->Enabled())
+                if (KindOf(*components[i]) != Kind::Graphic)
+                    continue;
+                auto* g = static_cast<Graphic*>(components[i].get());
+                if (!g->Enabled())
                     continue;
                 g->Rebuild(s.hasRect ? s.rect : Rect{});
                 Item item;
@@ -376,7 +417,19 @@ void UISystem::SetBottomInset(float canvasUnits) {
     bottomInset_ = std::isfinite(canvasUnits) ? std::max(0.0f, canvasUnits) : 0.0f;
 }
 
+void UISystem::RequestLayout(int width, int height) {
+    pendingWidth_ = width;
+    pendingHeight_ = height;
+    layoutPending_ = true;
+}
+
+void UISystem::EnsureLayout() const {
+    if (layoutPending_)
+        const_cast<UISystem*>(this)->Layout(pendingWidth_, pendingHeight_);
+}
+
 void UISystem::Layout(int width, int height) {
+    layoutPending_ = false;
     ++frameNumber_;
     Frame& f = *frame_;
     f.width = std::max(1, width);
@@ -421,6 +474,7 @@ void UISystem::Layout(int width, int height) {
 }
 
 bool UISystem::OwnsMesh(const MeshRenderer& renderer) const {
+    EnsureLayout();
     return frame_->hasMeshes && std::binary_search(frame_->meshes.begin(), frame_->meshes.end(), &renderer);
 }
 
@@ -430,6 +484,7 @@ Vector2 UISystem::ToCanvasPoint(Vector2 screen, int canvasIndex) const {
 }
 
 SceneObject* UISystem::HitTest(float x, float y) const {
+    EnsureLayout();
     const Frame& f = *frame_;
     for (size_t ci = f.canvases.size(); ci-- > 0;) {
         const detail::CanvasEntry& e = f.canvases[ci];
@@ -453,6 +508,7 @@ SceneObject* UISystem::HitTest(float x, float y) const {
 }
 
 std::optional<Vector2> UISystem::ScreenPoint(const RectLayout& rect, Vector2 normalized) const {
+    EnsureLayout();
     if (!WasLaidOut(rect) || !rect.canvas_)
         return std::nullopt;
     const Rect r = rect.GetRect();
@@ -462,6 +518,7 @@ std::optional<Vector2> UISystem::ScreenPoint(const RectLayout& rect, Vector2 nor
 }
 
 bool UISystem::Tap(const RectLayout& rect, long long pointerId) {
+    EnsureLayout();
     auto at = ScreenPoint(rect);
     if (!at)
         return false;
@@ -562,6 +619,7 @@ void UISystem::EndPress(Pointer& p, bool released, Vector2 screen) {
 }
 
 void UISystem::InjectPointer(const PointerInput& in) {
+    EnsureLayout();
     const Vector2 screen{in.x, in.y};
     if (!std::isfinite(in.x) || !std::isfinite(in.y))
         return;  // a broken driver's event moves nothing

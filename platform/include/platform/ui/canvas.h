@@ -268,10 +268,24 @@ public:
     /// sliders' fills, the Transforms of UI objects, and each graphic's vertices where they changed.
     /// Makes no GL call.
     void Layout(int width, int height);
-    int ScreenWidth() const { return screenWidth_; }
-    int ScreenHeight() const { return screenHeight_; }
-    /// True when the last Layout reached `rect` (it was active under a canvas).
+    int ScreenWidth() const {
+        EnsureLayout();
+        return screenWidth_;
+    }
+    int ScreenHeight() const {
+        EnsureLayout();
+        return screenHeight_;
+    }
+    /// Asks for a Layout at the next moment anything needs one (a pointer event, a hit test, a screen
+    /// point, the draw data): a headless frame that nobody looks at lays nothing out. Layout itself
+    /// drops the request.
+    void RequestLayout(int width, int height);
+    /// Runs the requested Layout now, if one waits.
+    void EnsureLayout() const;
+    /// True when the last Layout reached `rect` (it was active under a canvas); runs a requested one
+    /// first.
     bool WasLaidOut(const RectLayout& rect) const {
+        EnsureLayout();
         return rect.laidOutBy_ == this && rect.laidOutFrame_ == frameNumber_;
     }
     /// The strip at the bottom of the screen, in canvas units, that canvases with useSafeArea keep free
@@ -318,7 +332,10 @@ public:
     /// cameras must not.
     bool OwnsMesh(const MeshRenderer& renderer) const;
     /// What the last Layout produced, for the renderer's UI pass. Valid until the next Layout.
-    const detail::Frame& LastFrame() const { return *frame_; }
+    const detail::Frame& LastFrame() const {
+        EnsureLayout();
+        return *frame_;
+    }
 
 private:
     friend class InputField;
@@ -336,6 +353,8 @@ private:
     int screenWidth_ = 0, screenHeight_ = 0;
     float bottomInset_ = 0;
     uint64_t frameNumber_ = 0;
+    bool layoutPending_ = false;
+    int pendingWidth_ = 0, pendingHeight_ = 0;
     std::unique_ptr<detail::Frame> frame_;
     std::vector<std::unique_ptr<Pointer>> pointers_;
     Handle<InputField> focused_;

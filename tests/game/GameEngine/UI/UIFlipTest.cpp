@@ -11,7 +11,9 @@ namespace {
 
 using GameEngine::UI::Extentions::UIFlip;
 
-std::vector<platform::Vector3> Positions(const platform::ui::Graphic& g) {
+// The vertices as the last layout built them (a headless frame lays out only when asked).
+std::vector<platform::Vector3> Positions(platform::Engine& engine, const platform::ui::Graphic& g) {
+    engine.UI().EnsureLayout();
     std::vector<platform::Vector3> out;
     for (const auto& v : g.Vertices().Vertices()) out.push_back(v.position);
     return out;
@@ -23,7 +25,7 @@ TEST_F(UITest, FlippingMirrorsAGraphicAboutItsPivotAndClearingAFlagRestoresThatA
     auto* image = element->Object().GetComponent<platform::ui::Image>();
     auto* flip = element->Object().GetComponent<UIFlip>();
     Frames(1);
-    const auto plain = Positions(*image);
+    const auto plain = Positions(*engine, *image);
     ASSERT_FALSE(plain.empty());
     // The pivot is the lower-left corner: the 100×50 rectangle lies in x 0…100, y 0…50.
     for (const auto& p : plain) {
@@ -34,7 +36,7 @@ TEST_F(UITest, FlippingMirrorsAGraphicAboutItsPivotAndClearingAFlagRestoresThatA
     flip->horizontal(true);
     flip->vertical(true);
     Frames(1);
-    auto both = Positions(*image);
+    auto both = Positions(*engine, *image);
     ASSERT_EQ(both.size(), plain.size());
     for (size_t i = 0; i < plain.size(); ++i) {
         EXPECT_FLOAT_EQ(both[i].x, -plain[i].x);
@@ -44,7 +46,7 @@ TEST_F(UITest, FlippingMirrorsAGraphicAboutItsPivotAndClearingAFlagRestoresThatA
 
     flip->vertical(false);
     Frames(1);
-    auto horizontalOnly = Positions(*image);
+    auto horizontalOnly = Positions(*engine, *image);
     for (size_t i = 0; i < plain.size(); ++i) {
         EXPECT_FLOAT_EQ(horizontalOnly[i].x, -plain[i].x);
         EXPECT_FLOAT_EQ(horizontalOnly[i].y, plain[i].y);
