@@ -14,6 +14,7 @@
 #include "platform/prefs_store.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "profile.h"
 #include "race_report.h"
 #include "stop_signals.h"
@@ -55,6 +56,22 @@ int RunGame(const Options& options, const char* argv0) {
     settings.windowWidth = options.width;
     settings.windowHeight = options.height;
     settings.fullscreen = options.fullscreen;
+    if (options.adInitDelay >= 0)
+        settings.ads.initializationDelaySeconds = static_cast<float>(options.adInitDelay);
+    if (options.adLoadLatency >= 0)
+        settings.ads.loadLatencySeconds = static_cast<float>(options.adLoadLatency);
+    if (options.adFillRate >= 0)
+        settings.ads.fillRate = static_cast<float>(options.adFillRate);
+    if (options.adCloseDelay >= 0)
+        settings.ads.closeDelaySeconds = static_cast<float>(options.adCloseDelay);
+    std::string strategyName = options.autoplay;
+    if (settings.headless && strategyName.empty())
+        strategyName = "careful";
+    // The driver starts the next race straight after the end screen's button delay, whatever covers the
+    // screen; until it waits for the interstitial to be closed, a driven run's close button works at once
+    // (unless --ad-close-delay says otherwise), so the ad never eats into the next race.
+    if (!strategyName.empty() && options.adCloseDelay < 0)
+        settings.ads.closeDelaySeconds = 0;
     auto types = std::make_shared<platform::TypeRegistry>();
     platform::RegisterTypes(*types);
     ::RegisterTypes(*types);
@@ -101,16 +118,23 @@ int RunGame(const Options& options, const char* argv0) {
         engine.RequestQuit();
     };
 
-    std::string strategyName = options.autoplay;
     int races = options.races;
-    if (settings.headless && strategyName.empty())
-        strategyName = "careful";
     if (settings.headless && races == 0 && options.maxSeconds <= 0)
         races = 1;
     std::unique_ptr<AutoplayDriver> driver;
     if (!strategyName.empty()) {
         driver = std::make_unique<AutoplayDriver>(engine, ParseStrategy(strategyName), races, writeRace);
         engine.AddInputObserver([&driver] { driver->OnInput(); });
+    }
+    // Until the driver presses the interstitial's close button itself, a driven run presses it as soon as
+    // it works, through the UI as a finger would: the ad blocks every input while it shows.
+    if (driver) {
+        engine.AddFrameObserver([&engine] {
+            platform::HouseAds* ads = engine.GetHouseAds();
+            if (ads && ads->InterstitialClosable())
+                if (const platform::ui::RectLayout* close = ads->InterstitialCloseButton())
+                    engine.UI().Tap(*close);
+        });
     }
     // a person in a window starts each race with a tap
     std::unique_ptr<TapToStart> tapToStart;

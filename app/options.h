@@ -25,6 +25,11 @@ struct Options {
     bool fullscreen = false;
     std::filesystem::path screenshot;
     double screenshotAt = -1;
+    /// The house-ad service's knobs (platform::HouseAdSettings); negative: its default.
+    double adInitDelay = -1;
+    double adLoadLatency = -1;
+    double adFillRate = -1;
+    double adCloseDelay = -1;
 };
 
 /// Parses argv. Returns the exit code to stop with (0 for --help/--version, 2 for bad arguments, after

@@ -2,6 +2,8 @@
 // may use, with the fields content may set.
 #include "RegisterTypes.h"
 
+#include "AdSettingsHolder.h"
+#include "BannerAds.h"
 #include "BaseAgentControl.h"
 #include "CameraController.h"
 #include "Content/MountOnParent.h"
@@ -301,6 +303,21 @@ void RegisterRouteTypes(platform::TypeRegistry& types) {
 }  // namespace
 }  // namespace Route
 
+namespace {
+
+// The advertising behaviours of the scene (the ad and analytics managers are plain objects, not content).
+void RegisterServiceTypes(platform::TypeRegistry& types) {
+    types.RegisterComponent<AdSettingsHolder>("AdSettingsHolder")
+        .Field("androidAdUnitId", &AdSettingsHolder::androidAdUnitId)
+        .Field("iosAdUnitId", &AdSettingsHolder::iosAdUnitId);
+
+    types.RegisterComponent<BannerAds>("BannerAds")
+        .Field("idApp", &BannerAds::idApp)
+        .Field("idBanner", &BannerAds::idBanner);
+}
+
+}  // namespace
+
 void RegisterTypes(platform::TypeRegistry& types) {
     RegisterRootTypes(types);
     Content::RegisterContentTypes(types);
@@ -310,4 +327,5 @@ void RegisterTypes(platform::TypeRegistry& types) {
     Gameplay::RegisterGameplayTypes(types);
     Managers::RegisterManagerTypes(types);
     Route::RegisterRouteTypes(types);
+    RegisterServiceTypes(types);
 }
