@@ -18,6 +18,7 @@
 #include "platform/prefs_store.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "profile.h"
 #include "race_report.h"
 #include "stop_signals.h"
@@ -58,6 +59,17 @@ int RunGame(const Options& options, const char* argv0) {
     settings.windowWidth = options.width;
     settings.windowHeight = options.height;
     settings.fullscreen = options.fullscreen;
+    if (options.adInitDelay >= 0)
+        settings.ads.initializationDelaySeconds = static_cast<float>(options.adInitDelay);
+    if (options.adLoadLatency >= 0)
+        settings.ads.loadLatencySeconds = static_cast<float>(options.adLoadLatency);
+    if (options.adFillRate >= 0)
+        settings.ads.fillRate = static_cast<float>(options.adFillRate);
+    if (options.adCloseDelay >= 0)
+        settings.ads.closeDelaySeconds = static_cast<float>(options.adCloseDelay);
+    std::string strategyName = options.autoplay;
+    if (settings.headless && strategyName.empty())
+        strategyName = "careful";
     auto types = std::make_shared<platform::TypeRegistry>();
     platform::RegisterTypes(*types);
     ::RegisterTypes(*types);
@@ -104,10 +116,7 @@ int RunGame(const Options& options, const char* argv0) {
         engine.RequestQuit();
     };
 
-    std::string strategyName = options.autoplay;
     int races = options.races;
-    if (settings.headless && strategyName.empty())
-        strategyName = "careful";
     if (settings.headless && races == 0 && options.maxSeconds <= 0)
         races = 1;
     std::unique_ptr<AutoplayDriver> driver;
@@ -177,6 +186,9 @@ int RunGame(const Options& options, const char* argv0) {
             }
         }
     }
+    // a race whose end screen was still up when the run ended (a time limit, a closed window)
+    if (driver)
+        driver->ReportFinishedRace();
     engine.Shutdown();
     if (options.profile) {
         std::cout << profiler.Report(engine) << "\n";

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "UI/Elements/Buttons/ReloadGameButton.h"
 #include "UI/Elements/Buttons/StartButton.h"
 #include "UI/Elements/PlayerInputUIElement.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -149,6 +151,7 @@ std::string RaceRecord::ToJson() const {
     j["abilityActivations"] = abilityActivations;
     j["money"] = money;
     j["winner"] = winner;
+    j["adsShown"] = adsShown;
     j["stuckSeconds"] = std::round(stuckSeconds * 10.0) / 10.0;
     j["saved"] = saved;
     return j.dump();
@@ -202,6 +205,7 @@ void AutoplayDriver::OnStateChanged(State state) {
     double now = engine_.GetTime().GameTime();
     stateChangedAt_ = now;
     if (state == State::Start) {
+        ReportFinishedRace();  // its end screen is left: the next race starts
         racing_ = true;
         raceStartedAt_ = now;
         repressAt_ = -1;
@@ -265,10 +269,32 @@ void AutoplayDriver::FinishRace(bool won) {
     // The race result has been committed (or has failed to be) before the state changed.
     current_.saved = engine_.Prefs().IsSaved();
     ++racesFinished_;
+    // The line waits until the race's end screen is left, when the interstitial it showed is known.
+    reportPending_ = true;
+    if (platform::HouseAds* ads = engine_.GetHouseAds())
+        adsAtFinish_ = ads->InterstitialsShown();
+}
+
+void AutoplayDriver::ReportFinishedRace() {
+    if (!reportPending_)
+        return;
+    reportPending_ = false;
+    platform::HouseAds* ads = engine_.GetHouseAds();
+    current_.adsShown = ads ? ads->InterstitialsShown() - adsAtFinish_ : 0;
     if (onRace_)
         onRace_(current_);
-    if (raceLimit_ > 0 && racesFinished_ >= raceLimit_)
-        engine_.RequestQuit();
+}
+
+bool AutoplayDriver::CloseInterstitial(double now) {
+    platform::HouseAds* ads = engine_.GetHouseAds();
+    if (!ads || !ads->InterstitialShowing())
+        return false;
+    // the ad covers the screen: its close button, once its countdown is over, like a finger
+    if (ads->InterstitialClosable())
+        if (const platform::ui::RectLayout* close = ads->InterstitialCloseButton())
+            engine_.UI().Tap(*close);
+    screenFreeAt_ = now;
+    return true;
 }
 
 std::string AutoplayDriver::WinnerNickname() const {
@@ -642,7 +668,7 @@ void AutoplayDriver::PressMainButton(State state, double now) {
     }
     if (button && Press(engine_, *button))
         return;
-    if (now - stateChangedAt_ < ButtonDelaySeconds + ButtonWaitSeconds)
+    if (now - std::max(stateChangedAt_ + ButtonDelaySeconds, screenFreeAt_) < ButtonWaitSeconds)
         return;  // the screen is still coming up, or something covers the button for a moment
     platform::log::Error(
         "[autoplay] the screen of game state {0} shows no {1} to press ({2} after {3:.0f} s); the run stops",
@@ -660,8 +686,16 @@ void AutoplayDriver::OnInput() {
     State state = game->gameState.Get();
     double now = engine_.GetTime().GameTime();
 
+    if (strategy_ != Strategy::None && CloseInterstitial(now))
+        return;
     if (strategy_ != Strategy::None && state != State::Start && state != State::None &&
         now - stateChangedAt_ >= ButtonDelaySeconds && !engine_.QuitRequested()) {
+        if (reportPending_ && raceLimit_ > 0 && racesFinished_ >= raceLimit_) {
+            // the last race's end screen has been seen, its interstitial closed: the run is over
+            ReportFinishedRace();
+            engine_.RequestQuit();
+            return;
+        }
         PressMainButton(state, now);
         return;
     }

@@ -59,6 +59,7 @@ struct RaceRecord {
     int abilityActivations = 0;
     int money = 0;       ///< after the race
     std::string winner;  ///< "player" or the winning rival's nickname
+    int adsShown = 0;    ///< interstitials shown on the race's end screen (0 or 1)
     /// The longest stretch any racing car spent held up on the road, s (LongestStuckSeconds).
     double stuckSeconds = 0;
     bool saved = true;  ///< the save file holds everything the game has stored, this race's result with it
@@ -68,7 +69,7 @@ struct RaceRecord {
 
 class AutoplayDriver {
 public:
-    /// `raceLimit` 0 = no limit. `onRace` receives every finished race.
+    /// `raceLimit` 0 = no limit. `onRace` receives every finished race once its end screen is left.
     AutoplayDriver(platform::Engine& engine, Strategy strategy, int raceLimit,
                    std::function<void(const RaceRecord&)> onRace);
     ~AutoplayDriver();
@@ -80,6 +81,8 @@ public:
     /// True while a race runs and its first second is over (steady racing, for the profile).
     bool SteadyRacing() const;
     int RacesFinished() const { return racesFinished_; }
+    /// Reports a finished race whose end screen is still up (the run ends there); nothing otherwise.
+    void ReportFinishedRace();
     /// True once the driver has stopped the run because a race could not finish (no level, or no
     /// finish for far longer than any race takes); the reason has been logged.
     bool GaveUp() const { return gaveUp_; }
@@ -104,6 +107,9 @@ private:
     /// when none has come up ButtonWaitSeconds after the look at the screen.
     void PressMainButton(GameEngine::Gameplay::State state, double now);
     void FinishRace(bool won);
+    /// While an interstitial covers the screen: presses its close button once it works. True while one
+    /// shows (the driver does nothing else then).
+    bool CloseInterstitial(double now);
     std::string WinnerNickname() const;
     void LearnObstacles();
     void GiveUpIfStuck(double now);
@@ -120,6 +126,9 @@ private:
     bool racing_ = false;
     bool gaveUp_ = false;
     int racesFinished_ = 0;
+    bool reportPending_ = false;  // the last finished race's line waits for its end screen to be left
+    int adsAtFinish_ = 0;         // interstitials shown before that race's end screen
+    double screenFreeAt_ = 0;     // game time an interstitial last covered the screen
     double stateChangedAt_ = 0;
     double raceStartedAt_ = 0;
     double repressAt_ = -1;  // after a hit: let go, then press again at this game time

@@ -62,6 +62,21 @@ CLI::Validator Seconds() {
         ">= 0");
 }
 
+// A share from 0 to 1, as a decimal number.
+CLI::Validator Fraction() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const char* end = text.data() + text.size();
+            double value = 0;
+            auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value < 0 ||
+                value > 1)
+                return Shown(text) + " is not a share from 0 to 1";
+            return {};
+        },
+        "in [0 - 1]");
+}
+
 // A path that is given must name something: an empty one would quietly mean the default.
 CLI::Validator NonEmptyPath() {
     return CLI::Validator(
@@ -108,6 +123,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                    "GameOver, LevelPass); the run ends once the picture is written")
         ->check(CLI::IsMember({"Idle", "Start", "GameOver", "LevelPass"}))
         ->needs(screenshot);
+    app.add_option("--ad-init-delay", out.adInitDelay,
+                   "Seconds until the house-ad service has started (default 1)")
+        ->check(Seconds());
+    app.add_option("--ad-load-latency", out.adLoadLatency, "Seconds an ad takes to arrive (default 1.5)")
+        ->check(Seconds());
+    app.add_option("--ad-fill-rate", out.adFillRate, "Share of ad loads that bring an ad, 0 to 1 (default 1)")
+        ->check(Fraction());
+    app.add_option("--ad-close-delay", out.adCloseDelay,
+                   "Seconds before an interstitial's close button works (default 3)")
+        ->check(Seconds());
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

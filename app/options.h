@@ -26,6 +26,11 @@ struct Options {
     std::filesystem::path screenshot;
     double screenshotAt = -1;
     std::string screenshotState;  ///< "": --screenshot-at counts from the start; else from entering it
+    /// The house-ad service's knobs (platform::HouseAdSettings); negative: its default.
+    double adInitDelay = -1;
+    double adLoadLatency = -1;
+    double adFillRate = -1;
+    double adCloseDelay = -1;
 };
 
 /// Parses argv. Returns the exit code to stop with (0 for --help/--version, 2 for bad arguments, after

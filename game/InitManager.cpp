@@ -2,6 +2,8 @@
 
 #include "GameEngine/Gameplay/InGameTimersManager.h"
 #include "MainThreadManager.h"
+#include "Managers/AdsManager.h"
+#include "Managers/AnalyticsManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/GarageManager.h"
 #include "Managers/InputManager.h"

@@ -19,6 +19,8 @@ class SkyBoxManager;
 class VibrationsManager;
 class GarageManager;
 class MoneyManager;
+class AnalyticsManager;
+class AdsManager;
 }  // namespace Managers
 class MainThreadManager;
 
@@ -27,15 +29,14 @@ class MainThreadManager;
 /// manager comes first because every SingletonWithGameState looks it up in its init hook.
 class InitManager final : public GameEngine::Gameplay::BaseInitManager {
 public:
-    /// The game's singletons in creation order: the one place the order is written. AnalyticsManager then
-    /// AdsManager after MoneyManager, as their classes arrive. Test bootstraps create the same list
-    /// (CreateSingletons), leaving out what they do not need.
+    /// The game's singletons in creation order: the one place the order is written. Test bootstraps create
+    /// the same list (CreateSingletons), leaving out what they do not need.
     using CreationList = GameEngine::Gameplay::SingletonList<
         Managers::GameManager, GameEngine::Gameplay::InGameTimersManager, MainThreadManager,
         Managers::InputManager, Managers::ScoreManager, Managers::ProgressManager, Managers::UIManager,
         Managers::LevelManager, Managers::UltimateAbilityManager, Managers::NickNamesManager,
-        Managers::SkyBoxManager, Managers::VibrationsManager, Managers::GarageManager,
-        Managers::MoneyManager>;
+        Managers::SkyBoxManager, Managers::VibrationsManager, Managers::GarageManager, Managers::MoneyManager,
+        Managers::AnalyticsManager, Managers::AdsManager>;
 
 protected:
     void InitSingletons() override;

@@ -2,6 +2,8 @@
 // may use, with the fields content may set.
 #include "RegisterTypes.h"
 
+#include "AdSettingsHolder.h"
+#include "BannerAds.h"
 #include "BaseAgentControl.h"
 #include "CameraController.h"
 #include "Content/MountOnParent.h"
@@ -450,6 +452,20 @@ void RegisterPanelTypes(platform::TypeRegistry& types) {
 
 }  // namespace
 }  // namespace UI::Elements
+namespace {
+
+// The advertising behaviours of the scene (the ad and analytics managers are plain objects, not content).
+void RegisterServiceTypes(platform::TypeRegistry& types) {
+    types.RegisterComponent<AdSettingsHolder>("AdSettingsHolder")
+        .Field("androidAdUnitId", &AdSettingsHolder::androidAdUnitId)
+        .Field("iosAdUnitId", &AdSettingsHolder::iosAdUnitId);
+
+    types.RegisterComponent<BannerAds>("BannerAds")
+        .Field("idApp", &BannerAds::idApp)
+        .Field("idBanner", &BannerAds::idBanner);
+}
+
+}  // namespace
 
 void RegisterTypes(platform::TypeRegistry& types) {
     RegisterRootTypes(types);
@@ -463,4 +479,5 @@ void RegisterTypes(platform::TypeRegistry& types) {
     UI::RegisterScreenTypes(types);
     RegisterHudTypes(types);
     UI::Elements::RegisterPanelTypes(types);
+    RegisterServiceTypes(types);
 }

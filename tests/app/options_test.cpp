@@ -43,6 +43,14 @@ TEST(Options, ValuesAtTheEdgesOfTheirRangesAreTakenAsWritten) {
         {{"--screenshot", "a.png", "--screenshot-at", "8"},
          [](auto& o) { return o.screenshot == "a.png" && o.screenshotAt == 8; },
          "a screenshot later"},
+        {{"--ad-fill-rate", "0", "--ad-init-delay", "0", "--ad-load-latency", "0", "--ad-close-delay", "0"},
+         [](auto& o) {
+             return o.adFillRate == 0 && o.adInitDelay == 0 && o.adLoadLatency == 0 && o.adCloseDelay == 0;
+         },
+         "ads at once and never filled"},
+        {{"--ad-fill-rate", "1", "--ad-load-latency", "12.5"},
+         [](auto& o) { return o.adFillRate == 1 && o.adLoadLatency == 12.5 && o.adInitDelay < 0; },
+         "every load filled, slowly; the start-up delay left to its default"},
         {{"--data-dir", " ", "--assets", "a"},
          [](auto& o) { return o.dataDir == " " && o.assetsDir == "a"; },
          "odd but real paths"},

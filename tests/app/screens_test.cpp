@@ -125,14 +125,16 @@ TEST_F(ScreensApp, TheDriverLosesALevelWithoutHoldingAndWinsItHoldingThroughTheS
     auto* reload = holdrace::FindOnScreen<UI::Elements::Buttons::ReloadGameButton>(*engine);
     ASSERT_NE(reload, nullptr);
     EXPECT_EQ(reload->buttonText->text, "Continue");
-    EXPECT_EQ(races.size(), 1u);
+    EXPECT_TRUE(races.empty()) << "a race's line waits until its end screen is left";
     EXPECT_EQ(ShownNicknames(), (std::vector<std::string>{races.back().winner, "Player"}))
         << "the player last";
 
     // a careful driver takes over at the game-over screen: it presses Continue and holds
     driver.reset();
     Drive(holdrace::Strategy::Careful);
-    ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::Start; }, 5));
+    ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::Start; }, 10)) << "Continue pressed";
+    ASSERT_EQ(races.size(), 1u);
+    EXPECT_EQ(races[0].adsShown, 1) << "the interstitial after the race, closed by its button";
     Frames(5);
     auto* player = Scene().FindObjectOfType<Gameplay::PlayerControl>();
     ASSERT_NE(player, nullptr);
@@ -159,7 +161,7 @@ TEST_F(ScreensApp, TheDriverLosesALevelWithoutHoldingAndWinsItHoldingThroughTheS
     auto* fill = Scene().FindObjectOfType<UI::Elements::LevelPartUIElement>();
     ASSERT_NE(fill, nullptr);
     EXPECT_LT(fill->fill->fillAmount, 1.0f) << "the part of the rival just beaten is filling up";
-    ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::Start; }, 5)) << "Claim pressed";
+    ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::Start; }, 10)) << "Claim pressed";
     EXPECT_EQ(log.Texts(platform::LogLevel::Error), std::vector<std::string>{});
 }
 

@@ -52,6 +52,10 @@ TEST(CommandLine, HelpVersionAndBadArguments) {
                {{"--assets", ""}},
                {{"--report", ""}},
                {{"--screenshot", ""}},
+               {{"--ad-fill-rate", "1.5"}},
+               {{"--ad-fill-rate", "-0.1"}},
+               {{"--ad-load-latency", "nan"}},
+               {{"--ad-init-delay", "-1"}},
                {{"--seed", std::string(400, '9')}}};
     for (const Case& c : bad) {
         std::vector<std::string> args{kBinary, "--headless", "--max-seconds", "1"};

@@ -1,5 +1,5 @@
 // The game filmed in an offscreen window: a race photographed by the game itself a few seconds in shows
-// the sky, the road, an obstacle and the cars from the follow camera.
+// the sky, the road, an obstacle and the cars from the follow camera, and the banner along the bottom.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads.h"
 #include "png_image.h"
 #include "run_process.h"
 
@@ -57,11 +58,20 @@ TEST(Screenshot, AFewSecondsIntoARaceTheFollowCameraShowsSkyRoadAnObstacleAndThe
     ASSERT_EQ(p.width, 540) << shot;
     ASSERT_EQ(p.height, 960);
     const int h = p.height;
+    // the banner: a navy strip across the bottom, its house ad shown (the canvas is 1080 units wide)
+    const int banner = static_cast<int>(platform::HouseAds::BannerHeight) * p.width / 1080;
+    EXPECT_GT(
+        p.Count(h - banner, h, [](int r, int g, int b) { return r < 40 && g < 55 && b > 60 && b < 90; }),
+        p.width * banner / 2);
+    EXPECT_GT(
+        p.Count(h - banner, h, [](int r, int g, int b) { return r > 240 && g > 140 && g < 175 && b < 60; }),
+        1000)
+        << "the ad's orange";
     // the default sky at the top: blue over green over red (the ability's sky is green over blue)
     EXPECT_GT(p.Count(0, 4, [](int r, int g, int b) { return b > g - 20 && b > r + 50; }),
               4 * p.width * 9 / 10);
-    // the road under the car: the level's slate grey
-    EXPECT_GT(p.Count(h * 9 / 10, h,
+    // the road under the car, just above the banner: the level's slate grey
+    EXPECT_GT(p.Count(h * 8 / 10, h - banner,
                       [](int r, int g, int b) { return r < 110 && b > r && b - r < 45 && g - r < 15; }),
               p.width * h / 20);
     // the player's coral car in the lower half

@@ -122,13 +122,13 @@ TEST_F(CleanFramework, TheGamesSceneCreatesItsSingletonsInTheirOrder) {
     HeadlessEngine engine;
     ASSERT_TRUE(engine.Get().LoadScene("Scenes/Main"));
 
-    // Every one of the game's singletons, in creation order. AnalyticsManager then AdsManager join after
-    // MoneyManager as their classes arrive.
+    // Every one of the game's sixteen singletons, in creation order.
     const std::vector<std::string> order{"GameManager",      "InGameTimersManager", "MainThreadManager",
                                          "InputManager",     "ScoreManager",        "ProgressManager",
                                          "UIManager",        "LevelManager",        "UltimateAbilityManager",
                                          "NickNamesManager", "SkyBoxManager",       "VibrationsManager",
-                                         "GarageManager",    "MoneyManager"};
+                                         "GarageManager",    "MoneyManager",        "AnalyticsManager",
+                                         "AdsManager"};
     EXPECT_EQ(NamesOf(SingletonManager::GetSingletons<Singleton>()), order);
 
     EXPECT_EQ(

@@ -19,6 +19,8 @@
 #include "Gameplay/PlayerControl.h"
 #include "InitManager.h"
 #include "MainThreadManager.h"
+#include "Managers/AdsManager.h"
+#include "Managers/AnalyticsManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/GarageManager.h"
 #include "Managers/InputManager.h"
@@ -70,6 +72,7 @@ protected:
         settings.headless = true;
         settings.seed = seed;
         settings.types = GameTypes();
+        settings.ads = adSettings;
         engine = std::make_unique<platform::Engine>(settings);
     }
     /// Frames until the state is Idle (0.1 s after start-up); the level of the progress level is live then.
@@ -135,6 +138,8 @@ protected:
         return behaviour;
     }
 
+    /// The house-ad service's knobs for the next StartEngine.
+    platform::HouseAdSettings adSettings;
     std::unique_ptr<platform::Engine> engine;
 };
 

@@ -8,7 +8,9 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
+#include "platform/ads.h"
 #include "platform/input.h"
 #include "platform/scene.h"
 
@@ -24,9 +26,21 @@ class PhysicsWorld;
 class TweenManager;
 class Renderer;
 class Window;
+class AnalyticsService;
 namespace ui {
 class UISystem;
 }
+
+/// The application's version string (the build's project version, "0.1.0").
+std::string_view ApplicationVersion();
+
+/// Screen sleep time-outs for Engine::SetSleepTimeout, besides a number of seconds.
+namespace SleepTimeout {
+/// The screen never dims or sleeps while the game runs.
+inline constexpr int NeverSleep = -1;
+/// The device's own setting (the default).
+inline constexpr int SystemSetting = -2;
+}  // namespace SleepTimeout
 
 /// Frame and game time. Read on the main thread.
 class Time {
@@ -88,7 +102,8 @@ struct EngineSettings {
     bool fullscreen = false;
     bool vsync = true;
     int maxFramesPerSecond =
-        60;  ///< windowed runs wait out the rest of a frame shorter than this; 0 = no cap
+        60;               ///< windowed runs wait out the rest of a frame shorter than this; 0 = no cap
+    HouseAdSettings ads;  ///< the shipped ad service's start-up time, load time, fill and close countdown
 };
 
 /// Owns the scene and the services, in creation order (destroyed in reverse). There is no global way
@@ -120,6 +135,19 @@ public:
     /// nullptr in headless runs.
     Renderer* GetRenderer();
     Window* GetWindow();
+    /// The ad service (headless too: its banner and interstitial are canvases like any other).
+    AdService& Ads();
+    /// The same service as the shipped house ads, for drivers and tests that look at what it shows;
+    /// nullptr when the engine runs another ad service.
+    HouseAds* GetHouseAds();
+    /// The analytics service: events go to "analytics.jsonl" in the data folder (in memory without one).
+    AnalyticsService& Analytics();
+
+    /// The screen sleep time-out: seconds of idling before the display sleeps, or SleepTimeout::NeverSleep
+    /// or SleepTimeout::SystemSetting (the default). On the desktop any number of seconds is the system's
+    /// own time-out; only NeverSleep keeps the display on. Headless runs just remember it.
+    void SetSleepTimeout(int timeout);
+    int GetSleepTimeout() const { return sleepTimeout_; }
 
     /// Loads a scene file (JSON template of root objects) into the scene. False (and logged) on error.
     bool LoadScene(const std::string& resourceOrPath);
@@ -170,6 +198,7 @@ private:
     int64_t lastClockNs_ = 0;
     bool quitRequested_ = false;
     bool paused_ = false;
+    int sleepTimeout_ = SleepTimeout::SystemSetting;
     bool quitHooksRun_ = false;
 };
 

@@ -38,6 +38,8 @@ class KeyValueStore;
 class TweenManager;
 class Renderer;
 class Window;
+class AdService;
+class AnalyticsService;
 struct Contact;
 
 /// Position, rotation and scale of a SceneObject relative to its parent, and its place among its
@@ -474,6 +476,9 @@ public:
     /// The renderer's presentation services (settings, textures, overlays); nullptr without a window.
     Renderer* GetRenderer() const;
     Window* GetWindow() const;
+    /// The ad network's SDK (the shipped house ads) and the analytics SDK.
+    AdService* Ads() const;
+    AnalyticsService* Analytics() const;
     /// The physics world this scene's colliders, bodies and vehicles join; nullptr when none is attached.
     /// Set by PhysicsWorld::Attach and cleared by its Detach / destruction; components look it up when
     /// they become effective.

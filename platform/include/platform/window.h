@@ -95,6 +95,9 @@ public:
     bool FrameOverlayVisible() const;
     void SetFrameOverlayVisible(bool visible);
 
+    /// Lets the display dim and sleep after the system's idle time (true), or keeps it on (false).
+    void SetScreenSaverEnabled(bool enabled);
+
     /// Plays gamepad rumble at `strength` (0…1) for `milliseconds`. False (and nothing happens) when
     /// no gamepad with rumble is connected.
     bool Rumble(float strength, int milliseconds);

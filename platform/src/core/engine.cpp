@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include <thread>
+#include "platform/analytics.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -24,6 +25,14 @@ namespace {
 bool g_engineAlive = false;  // enforces one engine at a time; never a way to reach it
 }  // namespace
 
+#ifndef HOLDRACE_VERSION
+#define HOLDRACE_VERSION "0.0.0"
+#endif
+
+std::string_view ApplicationVersion() {
+    return HOLDRACE_VERSION;
+}
+
 // The services, in creation order; members are destroyed in reverse.
 struct Engine::Services {
     std::unique_ptr<Clock> clock;
@@ -34,7 +43,9 @@ struct Engine::Services {
     std::unique_ptr<TaskScheduler> tasks;
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<TweenManager> tweens;
-    std::unique_ptr<ui::UISystem> ui;    // over the scene; made right after it
+    std::unique_ptr<ui::UISystem> ui;  // over the scene; made right after it
+    std::unique_ptr<HouseAds> ads;     // draws on the scene's canvas, times on the clock and timers
+    std::unique_ptr<LocalAnalytics> analytics;
     std::unique_ptr<Window> window;      // windowed runs only; created first, destroyed last but one
     std::unique_ptr<Renderer> renderer;  // lives inside the window's context
 };
@@ -54,6 +65,21 @@ TweenManager& Engine::Tweens() {
 }
 ui::UISystem& Engine::UI() {
     return *services_->ui;
+}
+AdService& Engine::Ads() {
+    return *services_->ads;
+}
+HouseAds* Engine::GetHouseAds() {
+    return services_->ads.get();
+}
+AnalyticsService& Engine::Analytics() {
+    return *services_->analytics;
+}
+
+void Engine::SetSleepTimeout(int timeout) {
+    sleepTimeout_ = timeout;
+    if (services_->window)
+        services_->window->SetScreenSaverEnabled(timeout != SleepTimeout::NeverSleep);
 }
 
 ResourceStore& Engine::Resources() {
@@ -121,7 +147,11 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random
     scene_ = std::make_unique<Scene>(this);
     sv.physics->Attach(*scene_);
     sv.ui = std::make_unique<ui::UISystem>(*scene_, &input_);
+    sv.ads = std::make_unique<HouseAds>(*scene_, *sv.ui, input_, *sv.clock, *sv.timers, sv.resources.get(),
+                                        settings_.ads, settings_.seed);
+    sv.analytics = std::make_unique<LocalAnalytics>(settings_.dataDir, sv.clock.get());
     if (sv.window) {
+        sv.window->SetScreenSaverEnabled(sleepTimeout_ != SleepTimeout::NeverSleep);
         ui::UISystem& canvas = *sv.ui;
         Window& window = *sv.window;
         window.SetPointerCallback([&canvas](const PointerEvent& p) {
@@ -174,7 +204,8 @@ void Engine::SetPaused(bool paused) {
 //      trigger/contact events;
 //   4. first-frame hooks of behaviours that became effective;
 //   5. OnFrame of every behaviour;
-//   6. frame routines and tasks, then tweens;
+//   6. frame routines and tasks, then tweens, then the ad service (banner ads that arrived, the
+//      interstitial's close countdown);
 //   7. frame observers (autoplay, reports);
 //   8. cameras, UI layout (also headless, at the settings' window size) and the render;
 //   9. end-of-frame destruction.
@@ -245,6 +276,7 @@ void Engine::RunFrame() {
     scene_->DispatchFrame();
     sv.tasks->Tick();
     sv.tweens->Update(delta);
+    sv.ads->Update();
     for (auto& observer : frameObservers_) observer();
     UpdatePresentation(*scene_, delta);
     // A frame that is drawn needs its layout; a headless one lays out only when something asks.

@@ -6,6 +6,8 @@
 namespace platform {
 
 float Input::GetAxis(std::string_view axis) const {
+    if (blocked_)
+        return 0.0f;
     auto it = axes_.find(axis);
     if (it == axes_.end())
         return 0.0f;

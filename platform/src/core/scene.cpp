@@ -336,6 +336,12 @@ Renderer* Scene::GetRenderer() const {
 Window* Scene::GetWindow() const {
     return engine_ ? engine_->GetWindow() : nullptr;
 }
+AdService* Scene::Ads() const {
+    return engine_ ? &engine_->Ads() : nullptr;
+}
+AnalyticsService* Scene::Analytics() const {
+    return engine_ ? &engine_->Analytics() : nullptr;
+}
 
 Scene::~Scene() {
     // Tear everything down with the usual hooks so platform components leave their systems.

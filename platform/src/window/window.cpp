@@ -169,6 +169,13 @@ void Window::SetFrameOverlayVisible(bool visible) {
     impl_->overlayVisible = visible;
 }
 
+void Window::SetScreenSaverEnabled(bool enabled) {
+    if (enabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
 bool Window::HasGamepad() const {
     return impl_->pad != nullptr;
 }
