@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "Gameplay/PlayerControl.h"
-#include "Level.h"
-#include "Managers/LevelManager.h"
+#include "Managers/MoneyManager.h"
 #include "Route/CarAIControl.h"
 #include "UI/Elements/Buttons/ReloadGameButton.h"
 #include "UI/Elements/Buttons/StartButton.h"
@@ -68,6 +67,7 @@ protected:
     }
 
     /// The nicknames of the leaderboard's shown rows, top to bottom.
+    int Money() { return Manager<Managers::MoneyManager>().playerData.money.Get(); }
     std::vector<std::string> ShownNicknames() {
         std::vector<std::string> names;
         if (auto* board = holdrace::FindOnScreen<UI::Elements::LeaderboardUIElement>(*engine))
@@ -126,15 +126,20 @@ TEST_F(ScreensApp, TheDriverLosesALevelWithoutHoldingAndWinsItHoldingThroughTheS
     ASSERT_NE(reload, nullptr);
     EXPECT_EQ(reload->buttonText->text, "Continue");
     EXPECT_TRUE(races.empty()) << "a race's line waits until its end screen is left";
-    EXPECT_EQ(ShownNicknames(), (std::vector<std::string>{races.back().winner, "Player"}))
-        << "the player last";
+    const std::vector<std::string> board = ShownNicknames();
+    ASSERT_EQ(board.size(), 2u) << "the rival of the first level and the player";
+    EXPECT_EQ(board.back(), "Player") << "the player last";
 
-    // a careful driver takes over at the game-over screen: it presses Continue and holds
-    driver.reset();
-    Drive(holdrace::Strategy::Careful);
+    const int moneyBefore = Money();
+    // the driver closes the interstitial, presses Continue, and the lost race's line is written
     ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::Start; }, 10)) << "Continue pressed";
     ASSERT_EQ(races.size(), 1u);
-    EXPECT_EQ(races[0].adsShown, 1) << "the interstitial after the race, closed by its button";
+    EXPECT_EQ(races[0].winner, board.front());
+    EXPECT_EQ(races[0].adsShown, 0) << "the race started before the ad service was up: no ad loaded";
+
+    // a careful driver takes over the new race: it holds the hold area
+    driver.reset();
+    Drive(holdrace::Strategy::Careful);
     Frames(5);
     auto* player = Scene().FindObjectOfType<Gameplay::PlayerControl>();
     ASSERT_NE(player, nullptr);
@@ -153,15 +158,17 @@ TEST_F(ScreensApp, TheDriverLosesALevelWithoutHoldingAndWinsItHoldingThroughTheS
     reload = holdrace::FindOnScreen<UI::Elements::Buttons::ReloadGameButton>(*engine);
     ASSERT_NE(reload, nullptr);
     EXPECT_EQ(reload->buttonText->text, "Claim");
+    ASSERT_FALSE(ShownNicknames().empty());
     EXPECT_EQ(ShownNicknames().front(), "Player") << "the player first";
     auto* earned = holdrace::FindOnScreen<UI::Elements::EarnedMoneyUIElement>(*engine);
     ASSERT_NE(earned, nullptr);
-    EXPECT_EQ(earned->text->text,
-              "+" + std::to_string(Manager<Managers::LevelManager>().CurrentLevel.Get()->moneyReward));
+    EXPECT_EQ(earned->text->text, "+" + std::to_string(Money() - moneyBefore)) << "the reward just paid";
     auto* fill = Scene().FindObjectOfType<UI::Elements::LevelPartUIElement>();
     ASSERT_NE(fill, nullptr);
     EXPECT_LT(fill->fill->fillAmount, 1.0f) << "the part of the rival just beaten is filling up";
     ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::Start; }, 10)) << "Claim pressed";
+    ASSERT_GE(races.size(), 2u);
+    EXPECT_EQ(races.back().adsShown, 1) << "the won race's interstitial, closed by its button";
     EXPECT_EQ(log.Texts(platform::LogLevel::Error), std::vector<std::string>{});
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 
+#include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -121,11 +122,28 @@ void RectLayout::Fill(Edges edges) {
     SetOffsets({edges.left, edges.bottom}, {-edges.right, -edges.top});
 }
 
+void RectLayout::EnsureLaidOut() const {
+    if (Engine* engine = Object().GetScene().GetEngine())
+        engine->UI().EnsureLayout();
+}
+
+Rect RectLayout::GetRect() const {
+    EnsureLaidOut();
+    return rect_;
+}
+
+Canvas* RectLayout::GetCanvas() const {
+    EnsureLaidOut();
+    return canvas_;
+}
+
 Vector2 RectLayout::ToCanvas(Vector2 p) const {
+    EnsureLaidOut();
     return {m_[0] * p.x + m_[2] * p.y + m_[4], m_[1] * p.x + m_[3] * p.y + m_[5]};
 }
 
 std::optional<Vector2> RectLayout::FromCanvas(Vector2 p) const {
+    EnsureLaidOut();
     const float det = m_[0] * m_[3] - m_[1] * m_[2];
     if (std::fabs(det) < 1e-12f)
         return std::nullopt;

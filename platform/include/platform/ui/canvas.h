@@ -110,16 +110,19 @@ public:
     void Fill(Edges edges = {});
 
     // --- results of the last layout (zero before the first) -------------------------------------
+    // Each runs a layout its engine has been asked for and not yet made (headless frames lay out when
+    // asked), so what it reads is always the state of this frame.
     /// The rectangle in the object's own space, relative to its pivot.
-    Rect GetRect() const { return rect_; }
+    Rect GetRect() const;
     /// A point of the object's own space (relative to the pivot) in its canvas's units.
     Vector2 ToCanvas(Vector2 local) const;
     /// A canvas point in the object's own space; nullopt when its transform is degenerate.
     std::optional<Vector2> FromCanvas(Vector2 canvasPoint) const;
     /// The canvas that laid it out last; nullptr before any layout.
-    Canvas* GetCanvas() const { return canvas_; }
+    Canvas* GetCanvas() const;
 
 private:
+    void EnsureLaidOut() const;
     friend struct detail::Walker;
     friend class UISystem;
     Rect rect_;

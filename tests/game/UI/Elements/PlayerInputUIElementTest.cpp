@@ -24,8 +24,9 @@ TEST_F(HudTest, HoldingAnywhereBelowTheTopStripDrivesAndTheStripItselfDoesNot) {
     const Press presses[] = {
         {"in the top strip", 200, false},
         {"just below it", 300, true},
-        {"on the hint", 1920 - 310 - 32, true},
-        {"near the bottom", 1880, true},
+        {"on the hint", 1920 - 150 - 90 - 32, true},
+        {"just above the banner's strip", 1920 - 160, true},
+        {"on the banner's strip", 1880, false},
     };
     const float pixelsPerUnit = engine->Settings().windowWidth / 1080.0f;
     for (const Press& press : presses) {
