@@ -11,6 +11,7 @@
 #include "InitManager.h"
 #include "Managers/GameManager.h"
 #include "RegisterTypes.h"
+#include "UI/Elements/Buttons/ShopButton.h"
 #include "autoplay.h"
 #include "main_button_keys.h"
 #include "platform/engine.h"
@@ -21,6 +22,7 @@
 #include "platform/ui.h"
 #include "profile.h"
 #include "race_report.h"
+#include "screen_buttons.h"
 #include "stop_signals.h"
 
 namespace holdrace {
@@ -42,6 +44,10 @@ int RunGame(const Options& options, const char* argv0) {
     platform::log::ParseLevel(options.logLevel, level);
     platform::log::SetConsoleLevel(level);
 
+    if (options.openShop && options.maxSeconds <= 0 && (options.headless || !HasDisplay())) {
+        std::cerr << "holdrace: --open-shop plays no race, so a headless run with it needs --max-seconds\n";
+        return 2;
+    }
     std::filesystem::path dataDir = ResolveDataDir(options);
     if (dataDir.empty())
         return 2;
@@ -67,9 +73,6 @@ int RunGame(const Options& options, const char* argv0) {
         settings.ads.fillRate = static_cast<float>(options.adFillRate);
     if (options.adCloseDelay >= 0)
         settings.ads.closeDelaySeconds = static_cast<float>(options.adCloseDelay);
-    std::string strategyName = options.autoplay;
-    if (settings.headless && strategyName.empty())
-        strategyName = "careful";
     auto types = std::make_shared<platform::TypeRegistry>();
     platform::RegisterTypes(*types);
     ::RegisterTypes(*types);
@@ -116,14 +119,31 @@ int RunGame(const Options& options, const char* argv0) {
         engine.RequestQuit();
     };
 
+    std::string strategyName = options.autoplay;
     int races = options.races;
+    if (settings.headless && strategyName.empty() && !options.openShop)
+        strategyName = "careful";
     if (settings.headless && races == 0 && options.maxSeconds <= 0)
         races = 1;
     std::unique_ptr<AutoplayDriver> driver;
     if (!strategyName.empty()) {
         driver = std::make_unique<AutoplayDriver>(engine, ParseStrategy(strategyName), races, writeRace);
+        driver->SetShopping(options.shop);
         engine.AddInputObserver([&driver] { driver->OnInput(); });
+    } else if (options.shop) {
+        platform::log::Warning(
+            "[holdrace] --shop is a habit of the autoplay driver; without --autoplay "
+            "nobody shops");
     }
+    // --open-shop: the start screen's Garage button is pressed once, the moment it is up
+    bool shopOpened = false;
+    if (options.openShop)
+        engine.AddInputObserver([&engine, &shopOpened] {
+            if (shopOpened)
+                return;
+            if (auto* button = FindOnScreen<UI::Elements::Buttons::ShopButton>(engine))
+                shopOpened = Press(engine, *button);
+        });
     // a person in a window may press the screens' main buttons with the keyboard or a pad
     MainButtonKeys keys(engine);
     if (engine.GetRenderer())

@@ -12,13 +12,16 @@
 
 #include "BaseAgentControl.h"
 #include "EnemyControl.h"
+#include "Game/Data/ShopElementData.h"
 #include "GameAgentsHolder.h"
 #include "GameEngine/Gameplay/BaseInitManager.h"
 #include "GameEngine/Infrastracture/Singletons/SingletonManager.h"
+#include "GameEngine/UI/Elements/BaseButton.h"
 #include "Gameplay/CompleteLevelCollider.h"
 #include "Gameplay/PlayerControl.h"
 #include "Level.h"
 #include "Managers/GameManager.h"
+#include "Managers/GarageManager.h"
 #include "Managers/LevelManager.h"
 #include "Managers/MoneyManager.h"
 #include "Managers/ProgressManager.h"
@@ -28,8 +31,11 @@
 #include "Route/WaypointProgressTracker.h"
 #include "StopAreaCollider.h"
 #include "UI/Elements/Buttons/ReloadGameButton.h"
+#include "UI/Elements/Buttons/ShopButton.h"
 #include "UI/Elements/Buttons/StartButton.h"
 #include "UI/Elements/PlayerInputUIElement.h"
+#include "UI/Windows/ShopTableElement.h"
+#include "UI/Windows/ShopWindow.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -101,6 +107,16 @@ constexpr double NoLevelSeconds = 1.0;
 constexpr double ButtonWaitSeconds = 5.0;
 // The finger the driver holds the screen with, apart from the mouse (0) and a person's fingers.
 constexpr long long DriverPointer = 4242;
+// The finger it swipes and presses with in the garage.
+constexpr long long ShopPointer = 4243;
+// A swipe across the garage's pager: from near one edge of it to near the other (more than half a page,
+// so it turns the page however slowly it goes), in this many frames.
+constexpr float SwipeFrom = 0.85f;
+constexpr int SwipeMoves = 12;
+// Swipes tried toward one page before the driver takes the page it sees.
+constexpr int MaxSwipes = 3;
+// The object of the garage window that closes it, as its template names it.
+constexpr const char* ShopCloseControl = "CloseButton";
 
 Managers::GameManager* Game() {
     if (!GameEngine::Gameplay::BaseInitManager::IsInited())
@@ -151,6 +167,7 @@ std::string RaceRecord::ToJson() const {
     j["abilityActivations"] = abilityActivations;
     j["money"] = money;
     j["winner"] = winner;
+    j["carId"] = carId;
     j["adsShown"] = adsShown;
     j["stuckSeconds"] = std::round(stuckSeconds * 10.0) / 10.0;
     j["saved"] = saved;
@@ -204,6 +221,7 @@ void AutoplayDriver::Unsubscribe() {
 void AutoplayDriver::OnStateChanged(State state) {
     double now = engine_.GetTime().GameTime();
     stateChangedAt_ = now;
+    shopVisited_ = false;
     if (state == State::Start) {
         ReportFinishedRace();  // its end screen is left: the next race starts
         racing_ = true;
@@ -265,6 +283,8 @@ void AutoplayDriver::FinishRace(bool won) {
     if (auto* money = SingletonManager::Get<Managers::MoneyManager>())
         current_.money = money->playerData.money.Get();
     current_.winner = won ? "player" : WinnerNickname();
+    if (auto* garage = SingletonManager::Get<Managers::GarageManager>())
+        current_.carId = garage->playerData.currentCarId.Get();
     current_.stuckSeconds = LongestStuckSeconds(engine_.GetScene());
     // The race result has been committed (or has failed to be) before the state changed.
     current_.saved = engine_.Prefs().IsSaved();
@@ -677,6 +697,161 @@ void AutoplayDriver::PressMainButton(State state, double now) {
     engine_.RequestQuit();
 }
 
+bool AutoplayDriver::CanBuy() const {
+    if (!GameEngine::Gameplay::BaseInitManager::IsInited())
+        return false;
+    const auto* garage = SingletonManager::Get<Managers::GarageManager>();
+    const auto* money = SingletonManager::Get<Managers::MoneyManager>();
+    if (!garage || !money || money->playerData.money.Get() < garage->data.price)
+        return false;
+    for (const auto& car : garage->ShopData())
+        if (!car->IsOpened().Get())
+            return true;
+    return false;
+}
+
+void AutoplayDriver::EndShopVisit(double now) {
+    if (swipeMoves_ >= 0)
+        engine_.UI().InjectPointer(
+            {platform::ui::PointerInput::Kind::Cancel, ShopPointer, swipeTo_.x, swipeTo_.y});
+    swipeMoves_ = -1;
+    shopVisited_ = true;
+    shopStep_ = ShopStep::Closed;
+    shop_.Reset();
+    stateChangedAt_ = now;  // the end screen is back: a fresh look before its button is pressed
+}
+
+bool AutoplayDriver::ShowPage(platform::ui::Pager& pager, int page) {
+    platform::ui::UISystem& ui = engine_.UI();
+    using Kind = platform::ui::PointerInput::Kind;
+    if (swipeMoves_ >= 0) {
+        if (swipeMoves_ < SwipeMoves) {
+            ++swipeMoves_;
+            const float k = static_cast<float>(swipeMoves_) / SwipeMoves;
+            const platform::Vector2 at = swipeFrom_ + (swipeTo_ - swipeFrom_) * k;
+            ui.InjectPointer({Kind::Move, ShopPointer, at.x, at.y});
+        } else {
+            swipeMoves_ = -1;
+            ui.InjectPointer({Kind::Up, ShopPointer, swipeTo_.x, swipeTo_.y});
+        }
+        return false;
+    }
+    if (pager.IsSnapping() || pager.IsDragging())
+        return false;
+    if (pager.CurrentPage() == page || swipesTried_ >= MaxSwipes)
+        return true;
+    // toward a later page the finger moves from right to left
+    const bool towardNext = page > pager.CurrentPage();
+    const auto* rect = pager.Object().GetComponent<platform::ui::RectLayout>();
+    const float from = towardNext ? SwipeFrom : 1 - SwipeFrom;
+    std::optional<platform::Vector2> start = rect ? ui.ScreenPoint(*rect, {from, 0.5f}) : std::nullopt;
+    std::optional<platform::Vector2> end = rect ? ui.ScreenPoint(*rect, {1 - from, 0.5f}) : std::nullopt;
+    ++swipesTried_;
+    if (!start || !end)
+        return false;
+    swipeFrom_ = *start;
+    swipeTo_ = *end;
+    swipeMoves_ = 0;
+    ui.InjectPointer({Kind::Down, ShopPointer, swipeFrom_.x, swipeFrom_.y});
+    return false;
+}
+
+bool AutoplayDriver::Shop(double now) {
+    if (!shopping_ || shopVisited_)
+        return false;
+    if (now < shopNextAt_)
+        return true;
+    platform::ui::UISystem& ui = engine_.UI();
+    UI::Windows::ShopWindow* shop = shop_.Get();
+    platform::ui::Pager* pager = shop ? shop->paginator.Get() : nullptr;
+    auto look = [&](ShopStep next) {
+        shopStep_ = next;
+        shopNextAt_ = now + ButtonDelaySeconds;
+        swipesTried_ = 0;
+    };
+    switch (shopStep_) {
+        case ShopStep::Closed: {
+            if (!CanBuy()) {
+                shopVisited_ = true;
+                return false;
+            }
+            auto* button = FindOnScreen<UI::Elements::Buttons::ShopButton>(engine_);
+            if (!button || !Press(engine_, *button)) {
+                platform::log::Warning(
+                    "[autoplay] the end screen shows no Garage button to press; no shopping");
+                shopVisited_ = true;
+                return false;
+            }
+            shopStep_ = ShopStep::Opening;
+            shopOpenedAt_ = now;
+            return true;
+        }
+        case ShopStep::Opening:
+            shop = FindOnScreen<UI::Windows::ShopWindow>(engine_);
+            if (shop) {
+                shop_ = shop;
+                pager = shop->paginator.Get();
+                shopPage_ = pager ? std::min(pager->CurrentPage() + 1, pager->PageCount() - 1) : 0;
+                look(ShopStep::ToPage);
+            } else if (now - shopOpenedAt_ > ButtonWaitSeconds) {
+                platform::log::Error(
+                    "[autoplay] the garage has not opened {0:.0f} s after its button was pressed",
+                    ButtonWaitSeconds);
+                EndShopVisit(now);
+            }
+            return true;
+        case ShopStep::ToPage:  // a look at the next page, when there is one
+            if (!pager || ShowPage(*pager, shopPage_))
+                look(ShopStep::Buying);
+            return true;
+        case ShopStep::Buying: {
+            auto* rect = shop && shop->buyButton
+                             ? shop->buyButton->Object().GetComponent<platform::ui::RectLayout>()
+                             : nullptr;
+            const auto* money = SingletonManager::Get<Managers::MoneyManager>();
+            const int before = money ? money->playerData.money.Get() : 0;
+            if (rect && ui.Tap(*rect, ShopPointer) && money && money->playerData.money.Get() < before)
+                ++carsBought_;
+            else
+                platform::log::Warning("[autoplay] pressing the garage's buy button bought nothing");
+            look(ShopStep::Picking);
+            return true;
+        }
+        case ShopStep::Picking: {  // the car to drive: the one now current, the bought one
+            const auto* garage = SingletonManager::Get<Managers::GarageManager>();
+            const int current = garage ? garage->playerData.currentCarId.Get() : 0;
+            const auto& elements =
+                shop ? shop->Elements() : std::vector<platform::Handle<UI::Windows::ShopTableElement>>{};
+            for (size_t i = 0; i < elements.size(); ++i) {
+                UI::Windows::ShopTableElement* element = elements[i].Get();
+                if (!element || !element->Data() || element->Data()->id != current)
+                    continue;
+                const int page = static_cast<int>(i) / UI::Windows::ShopWindow::CarsPerPage;
+                if (pager && !ShowPage(*pager, page))
+                    return true;
+                if (auto* rect = element->Object().GetComponent<platform::ui::RectLayout>())
+                    ui.Tap(*rect, ShopPointer);
+                break;
+            }
+            look(ShopStep::Closing);
+            return true;
+        }
+        case ShopStep::Closing: {
+            platform::Transform* close = shop ? shop->GetTransform().Find(ShopCloseControl) : nullptr;
+            auto* rect = close ? close->Object().GetComponent<platform::ui::RectLayout>() : nullptr;
+            if (!rect || !ui.Tap(*rect, ShopPointer)) {
+                platform::log::Error("[autoplay] the garage shows no {0} to close it with; the run stops",
+                                     ShopCloseControl);
+                gaveUp_ = true;
+                engine_.RequestQuit();
+            }
+            EndShopVisit(now);
+            return true;
+        }
+    }
+    return false;
+}
+
 void AutoplayDriver::OnInput() {
     if (!Subscribe())
         return;
@@ -696,6 +871,8 @@ void AutoplayDriver::OnInput() {
             engine_.RequestQuit();
             return;
         }
+        if ((state == State::GameOver || state == State::LevelPass) && Shop(now))
+            return;
         PressMainButton(state, now);
         return;
     }

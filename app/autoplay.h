@@ -18,6 +18,9 @@
 namespace platform {
 class Engine;
 class BoxCollider;
+namespace ui {
+class Pager;
+}
 }  // namespace platform
 class BaseAgentControl;
 class Level;
@@ -30,6 +33,9 @@ enum class State;
 }
 namespace Managers {
 enum class UltimateAbilityState;
+}
+namespace UI::Windows {
+class ShopWindow;
 }
 
 namespace holdrace {
@@ -59,6 +65,7 @@ struct RaceRecord {
     int abilityActivations = 0;
     int money = 0;       ///< after the race
     std::string winner;  ///< "player" or the winning rival's nickname
+    int carId = 0;       ///< the garage's current car: the one the player drove
     int adsShown = 0;    ///< interstitials shown on the race's end screen (0 or 1)
     /// The longest stretch any racing car spent held up on the road, s (LongestStuckSeconds).
     double stuckSeconds = 0;
@@ -75,6 +82,15 @@ public:
     ~AutoplayDriver();
     AutoplayDriver(const AutoplayDriver&) = delete;
     AutoplayDriver& operator=(const AutoplayDriver&) = delete;
+
+    /// The shopping habit (off by default): on an end screen, once the balance reaches the garage price
+    /// and some car is not owned yet, the driver opens the garage with the screen's Garage button, looks,
+    /// swipes the pager to the next page, presses buy, swipes to the bought car and presses it, closes
+    /// the garage and then presses the main button as it always does. One visit per end screen. Without
+    /// it the driver never opens the garage and its timing is as before.
+    void SetShopping(bool shopping) { shopping_ = shopping; }
+    /// Cars bought in the garage this run.
+    int CarsBought() const { return carsBought_; }
 
     /// Called by the engine right after input is polled: presses, releases, starts races.
     void OnInput();
@@ -115,6 +131,18 @@ private:
     void GiveUpIfStuck(double now);
     /// The player's car, found once in the scene's agents holder (it never leaves the scene).
     Gameplay::PlayerControl* Player();
+    /// The visit to the garage of the end screen shown; true while it goes on (the screen's main button
+    /// waits for it). Each call takes at most one step, the next one after a look at the screen.
+    bool Shop(double now);
+    /// The balance reaches the garage price and some car is not owned yet.
+    bool CanBuy() const;
+    /// Ends the visit: the end screen comes back into view and gets a fresh look.
+    void EndShopVisit(double now);
+    /// Swipes the garage's pager one page at a time toward `page`, one finger event a frame; true once
+    /// it shows that page and stands still (or the swipes have not got it there).
+    bool ShowPage(platform::ui::Pager& pager, int page);
+
+    enum class ShopStep { Closed, Opening, ToPage, Buying, Picking, Closing };
 
     platform::Engine& engine_;
     Strategy strategy_;
@@ -162,6 +190,18 @@ private:
     platform::Handle<Gameplay::PlayerControl> player_;
     double usualOpenSeconds_ = 0;  // the last spells seen of any obstacle
     double usualClosedSeconds_ = 0;
+    // the garage visits
+    bool shopping_ = false;
+    bool shopVisited_ = false;  // the end screen shown has had its visit
+    ShopStep shopStep_ = ShopStep::Closed;
+    double shopNextAt_ = 0;    // game time of the next step
+    double shopOpenedAt_ = 0;  // game time the Garage button was pressed
+    int carsBought_ = 0;
+    platform::Handle<UI::Windows::ShopWindow> shop_;
+    int swipeMoves_ = -1;  // moves made by the swipe under way; -1 none
+    int shopPage_ = 0;     // the page the driver swipes to first
+    int swipesTried_ = 0;  // toward the page wanted now
+    platform::Vector2 swipeFrom_, swipeTo_;
 };
 
 }  // namespace holdrace

@@ -104,6 +104,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         ->check(CLI::IsMember({"info", "warning", "warn", "error", "off"}));
     app.add_option("--autoplay", out.autoplay, "Let a driver hold and release: careful, reckless or idle")
         ->check(CLI::IsMember({"careful", "reckless", "idle"}));
+    CLI::Option* shop = app.add_flag(
+        "--shop", out.shop,
+        "The driver's shopping habit: on an end screen with the garage price in hand it opens the garage, "
+        "swipes through it, buys a car and drives it");
+    app.add_flag("--open-shop", out.openShop,
+                 "Open the garage from the start screen with its Garage button, as a finger would, and leave "
+                 "it open (to look at it, take --screenshot pictures or --profile it); no driver plays")
+        ->excludes(shop)
+        ->excludes("--autoplay");
     app.add_option("--races", out.races, "Play this many races, then quit")
         ->check(WholeNumber(1, std::numeric_limits<int>::max()));
     app.add_option("--report", out.report, "Write the race lines to this file instead of standard output")

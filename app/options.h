@@ -18,6 +18,8 @@ struct Options {
     bool realtime = false;
     std::string logLevel = "info";
     std::string autoplay;          ///< "", "careful", "reckless", "idle"
+    bool shop = false;             ///< the driver buys a car on an end screen once it can pay for one
+    bool openShop = false;         ///< open the garage from the start screen and leave it open (no driver)
     int races = 0;                 ///< 0 = no race limit (windowed) / 1 (headless default)
     std::filesystem::path report;  ///< race lines go here instead of standard output
     bool profile = false;

@@ -62,6 +62,7 @@
 #include "UI/Windows/GameOverWindow.h"
 #include "UI/Windows/GameWindow.h"
 #include "UI/Windows/LevelCompleteWindow.h"
+#include "UI/Windows/ShopTableElement.h"
 #include "UI/Windows/ShopWindow.h"
 #include "UI/Windows/StartWindow.h"
 #include "UI/Windows/WaitingEnemyWindow.h"
@@ -344,7 +345,16 @@ void RegisterScreenTypes(platform::TypeRegistry& types) {
     types.RegisterComponent<Windows::GameOverWindow>("GameOverWindow").Base<UIWindow>();
     types.RegisterComponent<Windows::LevelCompleteWindow>("LevelCompleteWindow").Base<UIWindow>();
     types.RegisterComponent<Windows::WaitingEnemyWindow>("WaitingEnemyWindow").Base<UIWindow>();
-    types.RegisterComponent<Windows::ShopWindow>("ShopWindow").Base<UIWindow>();
+    types.RegisterComponent<Windows::ShopWindow>("ShopWindow")
+        .Base<UIWindow>()
+        .Field("objectPreviewPlace", &Windows::ShopWindow::objectPreviewPlace)
+        .Field("paginator", &Windows::ShopWindow::paginator)
+        .Field("elementTemplate", &Windows::ShopWindow::elementTemplate)
+        .Field("pageTemplate", &Windows::ShopWindow::pageTemplate)
+        .Field("priceText", &Windows::ShopWindow::priceText)
+        .Field("buyButton", &Windows::ShopWindow::buyButton)
+        .Field("shopWindow", &Windows::ShopWindow::shopWindow)
+        .Operation("OnBuyButtonClick", &Windows::ShopWindow::OnBuyButtonClick);
 
     using namespace Elements::Buttons;
     types.RegisterComponent<StartButton>("StartButton")
@@ -361,6 +371,16 @@ void RegisterScreenTypes(platform::TypeRegistry& types) {
         .Base<UIElement>()
         .Field("buttonText", &ShopButton::buttonText)
         .Operation("OnClick", &ShopButton::OnClick);
+}
+
+// The garage shop's own parts: the table element of one car.
+void RegisterShopTypes(platform::TypeRegistry& types) {
+    types.RegisterComponent<Windows::ShopTableElement>("ShopTableElement")
+        .Field("openedBkg", &Windows::ShopTableElement::openedBkg)
+        .Field("closedBkg", &Windows::ShopTableElement::closedBkg)
+        .Field("blackMaterial", &Windows::ShopTableElement::blackMaterial)
+        .Field("shopDataName", &Windows::ShopTableElement::shopDataName)
+        .Operation("OnClick", &Windows::ShopTableElement::OnClick);
 }
 
 }  // namespace
@@ -477,6 +497,7 @@ void RegisterTypes(platform::TypeRegistry& types) {
     Managers::RegisterManagerTypes(types);
     Route::RegisterRouteTypes(types);
     UI::RegisterScreenTypes(types);
+    UI::RegisterShopTypes(types);
     RegisterHudTypes(types);
     UI::Elements::RegisterPanelTypes(types);
     RegisterServiceTypes(types);

@@ -2,12 +2,16 @@
 // button, the driver pressing buttons and holding the hold area, and a driver that finds no button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Gameplay/PlayerControl.h"
+#include "Level.h"
+#include "Managers/GarageManager.h"
+#include "Managers/LevelManager.h"
 #include "Managers/MoneyManager.h"
 #include "Route/CarAIControl.h"
 #include "UI/Elements/Buttons/ReloadGameButton.h"
@@ -18,6 +22,7 @@
 #include "UI/Elements/LevelPartUIElement.h"
 #include "UI/Windows/GameOverWindow.h"
 #include "UI/Windows/LevelCompleteWindow.h"
+#include "UI/Windows/ShopWindow.h"
 #include "autoplay.h"
 #include "game_fixture.h"
 #include "main_button_keys.h"
@@ -170,6 +175,61 @@ TEST_F(ScreensApp, TheDriverLosesALevelWithoutHoldingAndWinsItHoldingThroughTheS
     ASSERT_GE(races.size(), 2u);
     EXPECT_EQ(races.back().adsShown, 1) << "the won race's interstitial, closed by its button";
     EXPECT_EQ(log.Texts(platform::LogLevel::Error), std::vector<std::string>{});
+}
+
+TEST_F(ScreensApp, AShoppingDriverBuysACarThroughTheGarageOnTheEndScreenAndDrivesIt) {
+    struct Case {
+        bool shopping;
+        int bought;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shopping ? "shopping" : "not shopping");
+        driver.reset();
+        engine.reset();
+        GameEngine::Gameplay::BaseInitManager::ResetStaticState();
+        races.clear();
+        Boot();
+        Drive(holdrace::Strategy::Idle);
+        driver->SetShopping(c.shopping);
+        RunUntilIdle();
+        Manager<Managers::MoneyManager>().AddMoney(400);
+        ASSERT_TRUE(RunUntil([&] { return Game().gameState.Get() == State::GameOver; }, 300));
+        const double over = engine->GetTime().GameTime();
+        // what a person would see of the garage, frame by frame, until the next race starts
+        int mostPage = -1;
+        bool seen = false;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (auto* shop = holdrace::FindOnScreen<UI::Windows::ShopWindow>(*engine)) {
+                    seen = true;
+                    mostPage = std::max(mostPage, shop->paginator->CurrentPage());
+                }
+                return Game().gameState.Get() == State::Start;
+            },
+            30));
+        const double waited = engine->GetTime().GameTime() - over;
+        EXPECT_EQ(driver->CarsBought(), c.bought);
+        EXPECT_EQ(seen, c.shopping);
+        auto& garage = Manager<Managers::GarageManager>();
+        const int car = garage.playerData.currentCarId.Get();
+        EXPECT_EQ(Manager<Managers::MoneyManager>().playerData.money.Get(), 400 - 150 * c.bought);
+        if (c.shopping) {
+            EXPECT_EQ(mostPage, 1) << "it swiped to the second page";
+            EXPECT_NE(car, 0) << "it drives the car it bought";
+            EXPECT_TRUE(garage.GetShopDataById(car)->IsOpened().Get());
+            EXPECT_GT(waited, 3.0) << "it looked at the garage before it pressed Continue";
+        } else {
+            EXPECT_EQ(car, 0);
+            EXPECT_NEAR(waited, 0.6, 0.03) << "Continue after the usual look";
+        }
+        auto* player = Scene().FindObjectOfType<Gameplay::PlayerControl>();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->currentCarObject->Name(),
+                  garage.GetShopDataById(car)->carTemplate.Name() + "(Clone)");
+        EXPECT_EQ(races.size(), 1u);
+        EXPECT_EQ(races.front().carId, 0) << "the first race was driven in car 0";
+        EXPECT_EQ(log.Texts(platform::LogLevel::Error), std::vector<std::string>{});
+    }
 }
 
 TEST_F(ScreensApp, ADriverThatFindsNoStartButtonStopsTheRun) {

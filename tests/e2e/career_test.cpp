@@ -4,8 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "platform/prefs_store.h"
 #include "run_process.h"
 
 using testsupport::RunProcess;
@@ -84,6 +86,7 @@ TEST(Career, CarefulCareerFollowsTheRulesOfProgressAndMoney) {
         EXPECT_LE(r["rivals"].get<int>(), r["levelRivals"].get<int>());
         bool won = r["result"] == "won";
         EXPECT_EQ(r["winner"] == "player", won);
+        EXPECT_EQ(r["carId"], 0) << "a driver that does not shop drives the first car";
         if (won) {
             expectedMoney += kReward.at(r["levelIndex"].get<int>());
             // the progress level rises exactly when the last rival of a level is beaten
@@ -104,6 +107,44 @@ TEST(Career, CarefulCareerFollowsTheRulesOfProgressAndMoney) {
     int paid = nextWon ? kReward.at(next["levelIndex"].get<int>()) : 0;
     EXPECT_EQ(next["money"].get<int>(), last["money"].get<int>() + paid);
     EXPECT_GE(next["progressLevel"].get<int>(), last["progressLevel"].get<int>());
+}
+
+// With the shopping habit the driver buys a car on the end screen whenever it can pay for one, and drives
+// it: between two race lines the money falls by the garage price exactly then, and the car changes to
+// one never driven before. The save file ends with the money, the car and the cars owned of the lines.
+TEST(Career, AShoppingCareerBuysCarsAndItsSavesHoldWhatItsRacesSay) {
+    TempDir data;
+    Career c = Play("careful", 60, 1, data.Path(), {"--shop"});
+    ASSERT_EQ(c.exitCode, 0) << c.err;
+    ASSERT_EQ(c.races.size(), 60u) << c.err;
+    constexpr int Price = 150, Cars = 10;
+    int money = 0, car = 0, bought = 0;
+    std::set<int> owned{0};
+    for (const auto& r : c.races) {
+        SCOPED_TRACE(r.dump());
+        const int reward = r["result"] == "won" ? kReward.at(r["levelIndex"].get<int>()) : 0;
+        const int paid = money + reward - r["money"].get<int>();
+        const bool couldBuy = money >= Price && static_cast<int>(owned.size()) < Cars;
+        EXPECT_EQ(paid, couldBuy ? Price : 0) << "a car is bought exactly when one can be paid for";
+        const int now = r["carId"].get<int>();
+        if (paid == Price) {
+            EXPECT_TRUE(owned.insert(now).second) << "the bought car is a new one, and the one driven";
+            ++bought;
+        } else {
+            EXPECT_EQ(now, car) << "the car stays without a purchase";
+        }
+        money = r["money"].get<int>();
+        car = now;
+    }
+    EXPECT_EQ(bought, Cars - 1) << "sixty races pay for every car";
+
+    platform::KeyValueStore saves(data.Path());
+    EXPECT_EQ(saves.GetInt("Money", -1), money);
+    EXPECT_EQ(saves.GetInt("CurrentCarId", -1), car);
+    for (int id = 0; id < Cars; ++id)
+        EXPECT_EQ(saves.GetInt("IsShopElementOpened" + std::to_string(id), id == 0 ? 1 : 0) == 1,
+                  owned.count(id) == 1)
+            << "car " << id;
 }
 
 TEST(Career, CarefulWinsOftenButNotAlwaysAndIdleNeverWins) {

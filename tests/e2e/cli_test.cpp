@@ -27,6 +27,7 @@ TEST(CommandLine, HelpVersionAndBadArguments) {
     // one short line on standard error that names the flag, and exit code 2.
     struct Case {
         std::vector<std::string> args;
+        bool timeLimit = true;  // the run is given --max-seconds 1
     } bad[] = {{{"--bogus"}},
                {{"--seed", "banana"}},
                {{"--autoplay", "sideways"}},
@@ -56,10 +57,13 @@ TEST(CommandLine, HelpVersionAndBadArguments) {
                {{"--ad-fill-rate", "-0.1"}},
                {{"--ad-load-latency", "nan"}},
                {{"--ad-init-delay", "-1"}},
-               {{"--seed", std::string(400, '9')}}};
+               {{"--seed", std::string(400, '9')}},
+               {{"--open-shop", "--autoplay", "careful"}},  // a driver would find the start screen covered
+               {{"--open-shop", "--shop"}},
+               {{"--open-shop"}, false}};  // headless, no race: it would never end
     for (const Case& c : bad) {
         std::vector<std::string> args{kBinary, "--headless", "--max-seconds", "1"};
-        if (c.args[0] == "--max-seconds")
+        if (c.args[0] == "--max-seconds" || !c.timeLimit)
             args.resize(2);
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = RunProcess(args, {}, 0, 15, 60000);

@@ -21,6 +21,9 @@ TEST_F(UITest, TheShopHidesTheForegroundUntilItIsHidden) {
     EXPECT_FALSE(foreground->ActiveSelf());
     Frames(2);
     EXPECT_FALSE(foreground->ActiveSelf());
+    EXPECT_EQ(log.Count("[ShopWindow] paginator is not set in the template; it is skipped"), 1)
+        << "a template without its fields is logged, once per field";
+    EXPECT_EQ(log.Count("[ShopWindow::SelectFirstElement] the shop has no car to select"), 1);
 
     shop->Hide();
     EXPECT_TRUE(foreground->ActiveSelf());
