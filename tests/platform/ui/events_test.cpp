@@ -113,7 +113,7 @@ TEST(HitTests, FindTheTopMostGraphicThroughGroupsMasksInactiveObjectsAndCanvasOr
         {"an inactive button is not there", [](Screen& s) { s.button->SetActive(false); }, middle, "Back"},
         {"an inactive parent hides the button too", [](Screen& s) { s.panel->SetActive(false); }, middle,
          "Back"},
-        {"a graphic that is no raycast target",
+        {"a graphic that is no hit-test target",
          [](Screen& s) { s.button->GetComponent<Image>()->hitTestTarget = false; }, middle, "Back"},
         {"a switched-off graphic", [](Screen& s) { s.button->GetComponent<Image>()->SetEnabled(false); },
          middle, "Back"},
