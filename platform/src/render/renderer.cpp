@@ -135,42 +135,7 @@ GpuMesh* Renderer::Impl::Upload(const std::shared_ptr<const Mesh>& m) {
     auto it = meshes.find(m->Id());
     if (it != meshes.end())
         return &it->second;
-    const gl::Functions& f = F();
-    const MeshData& d = m->Data();
-    std::vector<float> vertices;
-    vertices.reserve(d.positions.size() * 10);
-    for (size_t i = 0; i < d.positions.size(); ++i) {
-        Vector3 p = d.positions[i], n = d.normals[i];
-        Color c = d.colors.empty() ? Color::White() : d.colors[i];
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
-    }
-    GpuMesh g;
-    g.source = m;
-    g.indexCount = static_cast<GLsizei>(d.indices.size());
-    g.triangles = static_cast<int>(m->TriangleCount());
-    f.GenVertexArrays(1, &g.vao);
-    f.GenBuffers(1, &g.vbo);
-    f.GenBuffers(1, &g.ebo);
-    f.BindVertexArray(g.vao);
-    f.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    f.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
-    const GLsizei stride = 10 * sizeof(float);
-    f.EnableVertexAttribArray(0);
-    f.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    f.EnableVertexAttribArray(1);
-    f.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
-    f.EnableVertexAttribArray(2);
-    f.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
-    f.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    f.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
-                 d.indices.data(), GL_STATIC_DRAW);
-    for (GLuint loc = 3; loc <= 9; ++loc) {
-        f.EnableVertexAttribArray(loc);
-        f.VertexAttribDivisor(loc, 1);
-    }
-    f.BindVertexArray(0);
-    return &meshes.emplace(m->Id(), g).first->second;
+    return &meshes.emplace(m->Id(), UploadMesh(F(), m)).first->second;
 }
 
 void Renderer::Impl::DropUnusedMeshes() {

@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "render/gl.h"
+#include "render/gpu_mesh.h"
 #include "render/ui_pass.h"
 
 namespace platform {
@@ -139,13 +140,6 @@ inline void Put(float* out, Color c) {
     out[2] = c.b;
     out[3] = c.a;
 }
-
-struct GpuMesh {
-    std::weak_ptr<const Mesh> source;
-    GLuint vao = 0, vbo = 0, ebo = 0;
-    GLsizei indexCount = 0;
-    int triangles = 0;
-};
 
 struct Batch {
     const Mesh* mesh = nullptr;
