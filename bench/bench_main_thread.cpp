@@ -1,7 +1,7 @@
 // Main-thread dispatch: MainThreadManager::Call throughput from 1, 2 and 4 producer threads, side by side
 // with a lock-free queue doing the same hand-over in the same run, and the heap allocations of the
 // blocking form (MainThreadAction::Wait) once its pool is warm. Ends with the ratio of the two hand-overs
-// per producer count.
+// per drain mode and producer count.
 #include <benchmark/benchmark.h>
 #include <concurrentqueue.h>
 
@@ -53,10 +53,20 @@ namespace {
 constexpr int kBatch = 4096;  // actions per iteration, split among the producers
 int g_ran = 0;                // main (benchmark) thread only
 
+/// How the main thread meets the producers.
+enum class Drain {
+    /// It runs what has arrived over and over while the producers queue: the consumer sits right behind
+    /// the newest action, the hardest case for a queue whose producers share one atomic step.
+    WhileQueuing,
+    /// It runs the whole batch once the producers have queued it, as the game's main thread does when a
+    /// frame's Update meets what workers queued during the frame.
+    EachFrame,
+};
+
 /// Producer threads hand over one batch per iteration while the benchmark thread, as the main thread,
 /// runs what arrives until the whole batch has run. `produce` queues one action; `drain` runs what has
 /// arrived and returns how many ran.
-void RunBatches(benchmark::State& state, const std::function<void()>& produce,
+void RunBatches(benchmark::State& state, Drain mode, const std::function<void()>& produce,
                 const std::function<int()>& drain) {
     const int producers = static_cast<int>(state.range(0));
     std::atomic<bool> stop{false};
@@ -70,11 +80,15 @@ void RunBatches(benchmark::State& state, const std::function<void()>& produce,
                 if (stop.load(std::memory_order_acquire))
                     return;
                 for (int i = 0; i < share; ++i) produce();
+                if (mode == Drain::EachFrame)
+                    go.arrive_and_wait();  // the frame ends
             }
         });
     }
     for (auto _ : state) {
         go.arrive_and_wait();
+        if (mode == Drain::EachFrame)
+            go.arrive_and_wait();
         int ran = 0;
         while (ran < kBatch) ran += drain();
     }
@@ -84,12 +98,12 @@ void RunBatches(benchmark::State& state, const std::function<void()>& produce,
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-void BM_MainThreadManagerCall(benchmark::State& state) {
+void BM_MainThreadManagerCall(benchmark::State& state, Drain mode) {
     GameEngine::Gameplay::BaseInitManager::ResetStaticState();
     MainThreadManager manager;
     manager.Awake();  // this thread is the main thread
     RunBatches(
-        state, [] { MainThreadManager::Call([] { ++g_ran; }); },
+        state, mode, [] { MainThreadManager::Call([] { ++g_ran; }); },
         [&manager] {
             g_ran = 0;
             manager.Update();
@@ -97,11 +111,11 @@ void BM_MainThreadManagerCall(benchmark::State& state) {
         });
 }
 
-void BM_LockFreeQueueBaseline(benchmark::State& state) {
+void BM_LockFreeQueueBaseline(benchmark::State& state, Drain mode) {
     moodycamel::ConcurrentQueue<std::function<void()>> queue;
     std::vector<std::function<void()>> batch(256);
     RunBatches(
-        state, [&queue] { queue.enqueue([] { ++g_ran; }); },
+        state, mode, [&queue] { queue.enqueue([] { ++g_ran; }); },
         [&] {
             g_ran = 0;
             size_t n = queue.try_dequeue_bulk(batch.begin(), batch.size());
@@ -143,8 +157,9 @@ void BM_MainThreadActionWait(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 
-/// Prints the usual table and then, per producer count, how many times slower MainThreadManager::Call is
-/// than the lock-free baseline: the ratio of the median real times of their interleaved rounds.
+/// Prints the usual table and then, per drain mode and producer count, how many times slower
+/// MainThreadManager::Call is than the lock-free baseline: the ratio of the median real times of their
+/// interleaved rounds.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
@@ -155,29 +170,33 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             const std::string& name = run.run_name.function_name;
-            if (name == CallName)
-                call_[run.run_name.args].push_back(run.GetAdjustedRealTime());
-            else if (name == BaselineName)
-                baseline_[run.run_name.args].push_back(run.GetAdjustedRealTime());
+            for (const char* mode : {WhileQueuing, EachFrame}) {
+                const std::string key = std::string(mode) + ", " + run.run_name.args;
+                if (name == std::string(CallName) + mode)
+                    call_[key].push_back(run.GetAdjustedRealTime());
+                else if (name == std::string(BaselineName) + mode)
+                    baseline_[key].push_back(run.GetAdjustedRealTime());
+            }
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (auto& [args, times] : call_) {
-            auto baseline = baseline_.find(args);
+        for (auto& [key, times] : call_) {
+            auto baseline = baseline_.find(key);
             if (baseline == baseline_.end())
                 continue;
             std::printf(
-                "MainThreadManager::Call / lock-free baseline, %s: %.2fx (medians of %zu and %zu rounds)\n",
-                args.c_str(), Median(times) / Median(baseline->second), times.size(),
-                baseline->second.size());
+                "MainThreadManager::Call / lock-free baseline,%s: %.2fx (medians of %zu and %zu rounds)\n",
+                key.c_str(), Median(times) / Median(baseline->second), times.size(), baseline->second.size());
         }
         std::fflush(stdout);
     }
 
     static constexpr const char* CallName = "MainThreadManager::Call";
     static constexpr const char* BaselineName = "LockFreeQueue (baseline)";
+    static constexpr const char* WhileQueuing = " drained while queuing";
+    static constexpr const char* EachFrame = " drained each frame";
 
 private:
     static double Median(std::vector<double> values) {
@@ -193,21 +212,26 @@ private:
 
 int main(int argc, char** argv) {
     platform::log::SetConsoleLevel(platform::LogLevel::Error);
-    // Interleaved rounds, so each producer count shows the two hand-overs on neighbouring lines and a
-    // load that changes during the run weighs on both alike.
+    // Interleaved rounds, so each producer count and drain mode shows the two hand-overs on neighbouring
+    // lines and a load that changes during the run weighs on both alike.
     constexpr int Rounds = 3;
     for (int round = 0; round < Rounds; ++round) {
-        for (int producers : {1, 2, 4}) {
-            benchmark::RegisterBenchmark(RatioReporter::CallName, BM_MainThreadManagerCall)
-                ->Arg(producers)
-                ->ArgName("producers")
-                ->UseRealTime()
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(RatioReporter::BaselineName, BM_LockFreeQueueBaseline)
-                ->Arg(producers)
-                ->ArgName("producers")
-                ->UseRealTime()
-                ->Unit(benchmark::kMicrosecond);
+        for (auto [mode, modeName] : {std::pair{Drain::WhileQueuing, RatioReporter::WhileQueuing},
+                                      std::pair{Drain::EachFrame, RatioReporter::EachFrame}}) {
+            for (int producers : {1, 2, 4}) {
+                benchmark::RegisterBenchmark((std::string(RatioReporter::CallName) + modeName).c_str(),
+                                             BM_MainThreadManagerCall, mode)
+                    ->Arg(producers)
+                    ->ArgName("producers")
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark((std::string(RatioReporter::BaselineName) + modeName).c_str(),
+                                             BM_LockFreeQueueBaseline, mode)
+                    ->Arg(producers)
+                    ->ArgName("producers")
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
         }
     }
     benchmark::RegisterBenchmark("MainThreadAction::Wait (warm pool)", BM_MainThreadActionWait)

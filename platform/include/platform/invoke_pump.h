@@ -47,7 +47,7 @@ public:
     /// only: a call from another thread counts nothing and logs an error.
     size_t PendingCount() const;
 
-    struct Node;  // a queue entry; nodes come from a pool shared by every pump of the process
+    struct Node;  // a queue entry; nodes come in blocks pooled for every pump of the process
 
 private:
     // Producers' line: the newest node; every Enqueue exchanges it once.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/log.h"
@@ -14,91 +15,150 @@
 // only when the producer is descheduled right there).
 //
 // `head_` is a consumed node: its action has run (or it is the first node, which never had one). The
-// oldest queued action sits in head_->next. Running it makes that node the new head_ and frees the old.
+// oldest queued action sits in head_->next.
+//
+// Nodes live in blocks of consecutive nodes, and each thread queues from a block of its own, node after
+// node, so a producer can ask for the nodes it will fill next by address, ahead of filling them (the
+// exchange waits until every store before it has its cache line; a line still shared with the owner
+// thread would make each Enqueue wait for the other core). A node's link sits on its own cache line:
+// the owner reads an action's line while its producer is already writing the link of its next action
+// into the line beside it. The owner reads nodes only up to the newest one queued, never ahead of it,
+// so it never pulls away a line a producer is about to fill. A block goes back to the pool when every one of
+// its nodes has been consumed; the owner counts them per block and settles once per block it passed (per
+// Run).
 
 namespace platform {
 
-struct alignas(64) InvokePump::Node {  // a line each: producers fill nodes side by side
-    std::atomic<Node*> next{nullptr};  // queue link while queued, free-list link while idle
-    Action action;
+struct alignas(128) InvokePump::Node {
+    union {
+        Action action;  // alive from Enqueue until the owner has run or dropped it
+    };
+    alignas(64) std::atomic<Node*> next{nullptr};  // queue link
+
+    Node() {}
+    ~Node() {}
 };
 
 namespace {
 
 using Node = InvokePump::Node;
 
-/// Idle nodes for every pump of the process. Each thread keeps a private stock it takes nodes from
-/// without any shared access. An empty stock takes the whole shared free stack at once (one exchange,
-/// so there is no ABA hazard, and no walk along the chain, whose nodes another thread wrote last); only
-/// when the stack is empty too does the pool grow, by a chunk. Owner threads give back the nodes of a
-/// whole Run in one push. Chunks are never freed: the pool lives for the process. A thread's stock is
-/// at most what was free when it refilled, so the pool holds at most about the most nodes ever queued
-/// at once for each thread that queues.
-class NodePool {
+constexpr size_t BlockBytes = 8192;
+
+struct Block;
+
+struct alignas(128) BlockHeader {
+    // Nodes handed out from this block and not consumed yet, plus those its thread has yet to hand
+    // out. The one that brings it to zero gives the block back.
+    std::atomic<int> outstanding{0};
+    Block* nextFree = nullptr;  // free-stack and spare-chain link while idle
+};
+
+constexpr int NodesPerBlock = static_cast<int>((BlockBytes - sizeof(BlockHeader)) / sizeof(Node));
+
+struct Block {
+    BlockHeader header;
+    Node nodes[NodesPerBlock];
+};
+static_assert(sizeof(Block) <= BlockBytes);
+
+/// Asks for both cache lines of `node` with the intent to write them, so that the stores which fill it
+/// find the lines owned by this core rather than shared with the owner thread's.
+inline void PrefetchForWrite(const Node* node) {
+    const char* at = reinterpret_cast<const char*>(node);
+#if defined(__x86_64__)
+    // Every x86-64 processor decodes it (older ones as a no-op); compilers emit it only when told to.
+    asm volatile("prefetchw %0" : : "m"(at[0]));
+    asm volatile("prefetchw %0" : : "m"(at[64]));
+#else
+    __builtin_prefetch(at, 1);
+    __builtin_prefetch(at + 64, 1);
+#endif
+}
+
+Block* BlockOf(const Node* node) {
+    return reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(node) & ~(BlockBytes - 1));
+}
+
+/// Idle blocks for every pump of the process. A thread takes the whole free stack at once (one
+/// exchange, so there is no ABA hazard) and keeps it as its spare chain; only when the stack is empty
+/// too does the pool grow, by one block. Blocks are never freed: the pool lives for the process, and it
+/// holds about as many blocks as were ever in use at once.
+class BlockPool {
 public:
-    static NodePool& Get() {
-        static NodePool* pool = new NodePool();  // never destroyed: threads return stocks as they end
+    static BlockPool& Get() {
+        static BlockPool* pool = new BlockPool();  // never destroyed: threads return blocks as they end
         return *pool;
     }
 
-    /// A chain of idle nodes linked through `next`, ending in nullptr; never empty.
-    Node* TakeAll() {
-        if (Node* all = free_.exchange(nullptr, std::memory_order_acquire))
+    /// A chain of idle blocks linked through `nextFree`, ending in nullptr; never empty.
+    Block* TakeAll() {
+        if (Block* all = free_.exchange(nullptr, std::memory_order_acquire))
             return all;
-        return Grow();
+        void* memory = ::operator new (BlockBytes, std::align_val_t{BlockBytes});
+        Block* block = new (memory) Block();
+        std::lock_guard lock(allMutex_);
+        all_.push_back(block);
+        return block;
     }
 
-    /// Gives back the chain `first`..`last` (linked through `next`). Any thread.
-    void GiveBack(Node* first, Node* last) {
-        Node* top = free_.load(std::memory_order_relaxed);
+    /// Gives back the chain `first`..`last` (linked through `nextFree`). Any thread.
+    void GiveBack(Block* first, Block* last) {
+        Block* top = free_.load(std::memory_order_relaxed);
         do {
-            last->next.store(top, std::memory_order_relaxed);
+            last->header.nextFree = top;
         } while (
             !free_.compare_exchange_weak(top, first, std::memory_order_release, std::memory_order_relaxed));
     }
 
-    static Node* LastOf(Node* chain) {
-        while (Node* next = chain->next.load(std::memory_order_relaxed)) chain = next;
-        return chain;
+    /// Settles `count` consumed (or never handed out) nodes of `block`.
+    void Settle(Block* block, int count) {
+        if (count > 0 && block->header.outstanding.fetch_sub(count, std::memory_order_acq_rel) == count)
+            GiveBack(block, block);
     }
 
 private:
-    static constexpr size_t ChunkNodes = 64;
-
-    Node* Grow() {
-        auto chunk = std::make_unique<Node[]>(ChunkNodes);
-        for (size_t i = 0; i + 1 < ChunkNodes; ++i)
-            chunk[i].next.store(&chunk[i + 1], std::memory_order_relaxed);
-        Node* first = chunk.get();
-        std::lock_guard lock(chunksMutex_);
-        chunks_.push_back(std::move(chunk));
-        return first;
-    }
-
-    std::atomic<Node*> free_{nullptr};
-    std::mutex chunksMutex_;
-    std::vector<std::unique_ptr<Node[]>> chunks_;  // guarded by chunksMutex_; every node ever made
+    std::atomic<Block*> free_{nullptr};
+    std::mutex allMutex_;
+    std::vector<Block*> all_;  // guarded by allMutex_: every block ever made, so none is ever lost track of
 };
 
-/// This thread's idle nodes, handed back to the pool when the thread ends.
+/// This thread's block and its spare blocks, handed back when the thread ends.
 struct ThreadStock {
-    Node* first = nullptr;
+    Block* block = nullptr;
+    int used = NodesPerBlock;  // nodes of `block` handed out
+    Block* spare = nullptr;
 
     ~ThreadStock() {
-        if (first)
-            NodePool::Get().GiveBack(first, NodePool::LastOf(first));
+        if (block)
+            BlockPool::Get().Settle(block, NodesPerBlock - used);
+        if (spare) {
+            Block* last = spare;
+            while (last->header.nextFree) last = last->header.nextFree;
+            BlockPool::Get().GiveBack(spare, last);
+        }
     }
 
     Node* Take() {
-        if (!first)
-            first = NodePool::Get().TakeAll();
-        Node* node = first;
-        first = node->next.load(std::memory_order_relaxed);
-        if (first)
-            __builtin_prefetch(first, 1);  // the owner thread had it last: fetch it while this one is used
+        if (used == NodesPerBlock) {
+            if (!spare)
+                spare = BlockPool::Get().TakeAll();
+            block = spare;
+            spare = block->header.nextFree;
+            block->header.nextFree = nullptr;
+            block->header.outstanding.store(NodesPerBlock, std::memory_order_relaxed);
+            used = 0;
+            for (int i = 0; i < Ahead && i < NodesPerBlock; ++i) PrefetchForWrite(&block->nodes[i]);
+        }
+        Node* node = &block->nodes[used++];
+        // The owner thread had these last: fetch them while the ones before are filled.
+        if (used + Ahead - 1 < NodesPerBlock)
+            PrefetchForWrite(&block->nodes[used + Ahead - 1]);
         node->next.store(nullptr, std::memory_order_relaxed);
         return node;
     }
+
+    static constexpr int Ahead = 8;
 };
 
 thread_local ThreadStock t_stock;
@@ -114,6 +174,25 @@ Node* LinkedNext(Node* node) {
     return next;
 }
 
+/// The owner's count of consumed nodes, settled once per block it moves past.
+struct Consumed {
+    Block* block;
+    int count = 0;
+
+    explicit Consumed(Node* first) : block(BlockOf(first)) {}
+    ~Consumed() { BlockPool::Get().Settle(block, count); }
+
+    void Add(Node* node) {
+        Block* of = BlockOf(node);
+        if (of != block) {
+            BlockPool::Get().Settle(block, count);
+            block = of;
+            count = 0;
+        }
+        ++count;
+    }
+};
+
 }  // namespace
 
 InvokePump::InvokePump()
@@ -122,13 +201,15 @@ InvokePump::InvokePump()
       owner_(std::this_thread::get_id()) {}
 
 InvokePump::~InvokePump() {
-    Node* last = tail_.load(std::memory_order_acquire);
-    Node* first = head_;
-    for (Node* node = head_; node != last;) {
-        node = LinkedNext(node);
-        node->action = nullptr;
+    Node* const last = tail_.load(std::memory_order_acquire);
+    Consumed consumed(head_);
+    while (head_ != last) {
+        Node* node = LinkedNext(head_);
+        consumed.Add(head_);
+        head_ = node;
+        std::destroy_at(&node->action);
     }
-    NodePool::Get().GiveBack(first, last);
+    consumed.Add(head_);
 }
 
 void InvokePump::Enqueue(Action action) {
@@ -137,9 +218,9 @@ void InvokePump::Enqueue(Action action) {
         return;
     }
     Node* node = t_stock.Take();
-    node->action = std::move(action);
+    std::construct_at(&node->action, std::move(action));
     Node* previous = tail_.exchange(node, std::memory_order_acq_rel);
-    // `previous` cannot be freed before this store: Run frees a node only after walking past it.
+    // `previous` cannot be given back before this store: Run settles a node only after walking past it.
     previous->next.store(node, std::memory_order_release);
 }
 
@@ -168,33 +249,23 @@ size_t InvokePump::Run() {
     if (last == head_)
         return 0;
 
-    // Consumed nodes go back to the pool in one push when the run ends, also when an action throws.
+    // Consumed nodes are settled with their blocks when the run ends, also when an action throws.
     struct Batch {
         InvokePump& pump;
-        Node* const freedFirst;
-        Node* freedLast = nullptr;  // the consumed chain freedFirst..freedLast stays linked through `next`
+        Consumed consumed;
         size_t ran = 0;
-        ~Batch() {
-            pump.running_ = false;
-            if (freedLast)
-                NodePool::Get().GiveBack(freedFirst, freedLast);
-        }
-    } batch{*this, head_};
+        ~Batch() { pump.running_ = false; }
+    } batch{*this, Consumed(head_)};
     running_ = true;
     while (head_ != last) {
         Node* node = LinkedNext(head_);
-        // Producers take their nodes in memory order, so the nodes after this one in memory are likely
-        // the next ones queued: fetch them while this action runs rather than one at a time.
-        const auto at = reinterpret_cast<uintptr_t>(node);
-        for (uintptr_t ahead = 1; ahead <= 4; ++ahead)
-            __builtin_prefetch(reinterpret_cast<const void*>(at + ahead * sizeof(Node)));
-        batch.freedLast = head_;
+        batch.consumed.Add(head_);
         head_ = node;  // consumed from here on, whether its action returns or throws
         ++batch.ran;
-        struct Clear {
-            Action& action;
-            ~Clear() { action = nullptr; }  // the captures die here, on the owner thread
-        } clear{node->action};
+        struct Destroy {
+            Node* node;
+            ~Destroy() { std::destroy_at(&node->action); }  // the captures die here, on the owner thread
+        } destroy{node};
         node->action();
     }
     return batch.ran;
