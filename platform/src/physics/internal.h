@@ -243,8 +243,18 @@ struct PhysicsWorld::Impl {
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
     };
 
+    /// Pools sized for a race (a few cars, obstacles and stop areas touch at once); pairs beyond them
+    /// are allocated one by one. The library's default pools are thousands of entries each, written in
+    /// full when the world is made: megabytes of memory and a few milliseconds of every start.
+    static btDefaultCollisionConstructionInfo CollisionPools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     // Library objects, in creation order (destroyed in reverse).
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{CollisionPools()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
