@@ -130,11 +130,28 @@ struct BodyEntry {
 
 /// Wheel rays: skip the car itself, everything without contact response (triggers) and layers the
 /// car's layer does not collide with.
+///
+/// A car's wheels all cast within a few metres of each other in one pass, so the broadphase is asked
+/// once per pass for the objects near the car that a wheel may hit (in the broadphase's own order,
+/// the order a world ray test meets them in), and each wheel ray tests only those whose box it
+/// crosses. The hits are the ones a world ray test would find.
 struct VehicleRaycaster : btVehicleRaycaster {
-    btCollisionWorld* world = nullptr;
+    btDbvtBroadphase* broadphase = nullptr;
     const BodyEntry* self = nullptr;
     const CollisionMatrix* layers = nullptr;
+    const uint64_t* pass = nullptr;  // the world's count of wheel passes
+    float reach = 0;                 // from one wheel's ray start, farther than any of the car's rays reach
+
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+private:
+    bool Wanted(const btCollisionObject* object) const;
+    void GatherNear(const btVector3& from);
+
+    uint64_t gatheredPass = UINT64_MAX;
+    btVector3 gatheredMin, gatheredMax;
+    std::vector<const btCollisionObject*> near;  // kept between passes: no allocation once warm
+    btAlignedObjectArray<const btDbvtNode*> stack;
 };
 
 /// The geometry fields a vehicle was built from; a change rebuilds it.
@@ -269,6 +286,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<physics_detail::BodyEntry>> bodyGraves;
 
     uint32_t nextId = 1;
+    uint64_t wheelPasses = 0;     // counts the passes in which every car casts its wheel rays
     bool structureDirty = false;  // bodies joined or left: colliders may belong elsewhere now
     bool anyUnplaced = false;
     bool anyVehiclePending = false;

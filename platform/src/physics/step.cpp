@@ -36,6 +36,7 @@ void PhysicsWorld::Impl::Step(float dt) {
     // step of dt. The wheels act before the step rather than after it (as a library action would), so
     // the chassis velocity read after the step is the one it moved with; a car at rest reads zero.
     auto solverStart = Clock::now();
+    ++wheelPasses;
     for (auto& v : vehicles)
         if (v->vehicle)
             v->vehicle->updateVehicle(dt);

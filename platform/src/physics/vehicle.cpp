@@ -49,25 +49,63 @@ bool IsDriven(const VehicleController& c, int wheel, int wheels) {
 
 namespace physics_detail {
 
+bool VehicleRaycaster::Wanted(const btCollisionObject* object) const {
+    if (object == self->body.get() || !object->hasContactResponse())
+        return false;
+    const auto* o = static_cast<const Owner*>(object->getUserPointer());
+    if (!o || o->body == self)
+        return false;
+    return layers->Collides(self->owner.layer, o->layer);
+}
+
+void VehicleRaycaster::GatherNear(const btVector3& from) {
+    struct Collect : btDbvt::ICollide {
+        VehicleRaycaster& caster;
+        explicit Collect(VehicleRaycaster& c) : caster(c) {}
+        void Process(const btDbvtNode* leaf) override {
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (caster.Wanted(object))
+                caster.near.push_back(object);
+        }
+    } collect(*this);
+    const btVector3 extent(reach, reach, reach);
+    gatheredMin = from - extent;
+    gatheredMax = from + extent;
+    const btDbvtVolume box = btDbvtVolume::FromMM(gatheredMin, gatheredMax);
+    near.clear();
+    // Moving objects first, then resting ones: the order in which a world ray test walks the two.
+    for (const btDbvt& set : broadphase->m_sets) set.collideTVNoStackAlloc(set.m_root, box, stack, collect);
+    gatheredPass = *pass;
+}
+
 void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                 btVehicleRaycasterResult& result) {
-    struct Callback : btCollisionWorld::ClosestRayResultCallback {
-        Callback(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {}
-        const BodyEntry* self = nullptr;
-        const CollisionMatrix* layers = nullptr;
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (object == self->body.get() || !object->hasContactResponse())
-                return false;
-            const auto* o = static_cast<const Owner*>(object->getUserPointer());
-            if (!o || o->body == self)
-                return false;
-            return layers->Collides(self->owner.layer, o->layer);
-        }
-    } cb(from, to);
-    cb.self = self;
-    cb.layers = layers;
-    world->rayTest(from, to, cb);
+    btVector3 rayMin = from, rayMax = from;
+    rayMin.setMin(to);
+    rayMax.setMax(to);
+    const bool inside = rayMin.x() >= gatheredMin.x() && rayMin.y() >= gatheredMin.y() &&
+                        rayMin.z() >= gatheredMin.z() && rayMax.x() <= gatheredMax.x() &&
+                        rayMax.y() <= gatheredMax.y() && rayMax.z() <= gatheredMax.z();
+    if (gatheredPass != *pass || !inside)
+        GatherNear(from);
+
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    btTransform fromTrans, toTrans;
+    fromTrans.setIdentity();
+    fromTrans.setOrigin(from);
+    toTrans.setIdentity();
+    toTrans.setOrigin(to);
+    for (const btCollisionObject* object : near) {
+        if (cb.m_closestHitFraction == btScalar(0))
+            break;
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        // An object whose box the ray does not reach cannot be hit by it.
+        if (!TestAabbAgainstAabb2(rayMin, rayMax, proxy->m_aabbMin, proxy->m_aabbMax))
+            continue;
+        btCollisionWorld::rayTestSingle(fromTrans, toTrans, const_cast<btCollisionObject*>(object),
+                                        object->getCollisionShape(), object->getWorldTransform(), cb);
+    }
     if (!cb.hasHit())
         return nullptr;
     result.m_hitPointInWorld = cb.m_hitPointWorld;
@@ -120,7 +158,8 @@ bool BuildVehicle(PhysicsWorld::Impl& impl, VehicleEntry& v) {
     v.body = b;
     b->vehicle = &v;
     v.raycaster = std::make_unique<VehicleRaycaster>();
-    v.raycaster->world = &impl.world;
+    v.raycaster->broadphase = &impl.broadphase;
+    v.raycaster->pass = &impl.wheelPasses;
     v.raycaster->self = b;
     v.raycaster->layers = &impl.settings.layers;
 
@@ -138,6 +177,13 @@ bool BuildVehicle(PhysicsWorld::Impl& impl, VehicleEntry& v) {
         v.vehicle->addWheel(ToBt(connection), btVector3(0, -1, 0), btVector3(-1, 0, 0), rest, radius, tuning,
                             i < c.steeredWheels);
     }
+    // Any wheel's ray lies within this distance of any other wheel's ray start.
+    float spread = 0;
+    for (int i = 0; i < wheels; ++i)
+        for (int j = 0; j < wheels; ++j)
+            spread = std::max(spread, v.vehicle->getWheelInfo(i).m_chassisConnectionPointCS.distance(
+                                          v.vehicle->getWheelInfo(j).m_chassisConnectionPointCS));
+    v.raycaster->reach = spread + rest + radius + 0.5f;
     v.geometry = GeometryOf(c, b->rb->centerOfMass);
     b->body->forceActivationState(DISABLE_DEACTIVATION);  // input may come at any time
     // Not added to the world as an action: the world updates it just before the library step (see

@@ -1,7 +1,6 @@
 // The renderer: its GL resources, one frame over every camera, the screenshot and the present.
 // Its passes are in scene_passes.cpp, labels.cpp and overlay.cpp; render targets and textures in
 // targets.cpp.
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include "render/renderer_internal.h"
 #include "render/shaders.h"
 #include "render/ui_pass.h"
+#include "window/sdl_api.h"
 
 namespace platform {
 
@@ -192,7 +192,7 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererSetting
     auto device = std::make_shared<GlDevice>();
     device->f.embedded = window.IsEmbeddedGl();
     std::string missing;
-    if (!device->f.Load(&SDL_GL_GetProcAddress, missing)) {
+    if (!device->f.Load(sdl::Get().GL_GetProcAddress, missing)) {
         log::Error("[Renderer::Create] the GL context lacks {0}", missing);
         return nullptr;
     }

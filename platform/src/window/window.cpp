@@ -5,6 +5,7 @@
 
 #include "platform/input.h"
 #include "platform/log.h"
+#include "window/sdl_api.h"
 #include "window/window_impl.h"
 
 namespace platform {
@@ -20,22 +21,22 @@ struct ContextAttempt {
 };
 
 SDL_Window* OpenWindow(const WindowSettings& s, const ContextAttempt& attempt) {
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, attempt.profile);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, attempt.major);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, attempt.minor);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    sdl::Get().GL_ResetAttributes();
+    sdl::Get().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, attempt.profile);
+    sdl::Get().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, attempt.major);
+    sdl::Get().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, attempt.minor);
+    sdl::Get().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl::Get().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    sdl::Get().GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    sdl::Get().GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    sdl::Get().GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (s.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
     if (s.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    return SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
-                            s.height, flags);
+    return sdl::Get().CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                                   s.height, flags);
 }
 
 WindowSettings Checked(WindowSettings s) {
@@ -51,28 +52,30 @@ WindowSettings Checked(WindowSettings s) {
 
 Window::Impl::~Impl() {
     if (pad)
-        SDL_GameControllerClose(pad);
+        sdl::Get().GameControllerClose(pad);
     if (context)
-        SDL_GL_DeleteContext(context);
+        sdl::Get().GL_DeleteContext(context);
     if (window)
-        SDL_DestroyWindow(window);
+        sdl::Get().DestroyWindow(window);
     if (controllerSubsystem)
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl::Get().QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    sdl::Get().QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::unique_ptr<Window> Window::Create(const WindowSettings& requested) {
+    if (!sdl::Load())
+        return nullptr;
     WindowSettings settings = Checked(requested);
     // Phones hold the game upright; on desktops the hint is ignored.
-    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    sdl::Get().SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     // A finger must count once: touches come as touch events only, never also as the mouse.
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log::Error("[Window::Create] no video driver: {0}", SDL_GetError());
+    sdl::Get().SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (sdl::Get().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log::Error("[Window::Create] no video driver: {0}", sdl::Get().GetError());
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    impl->controllerSubsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    impl->controllerSubsystem = sdl::Get().InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
     const ContextAttempt attempts[] = {
         {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true, "OpenGL ES 3.0"},
@@ -85,13 +88,13 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& requested) {
         // Some drivers fix the pixel format with the window, so each attempt gets a fresh window.
         SDL_Window* window = OpenWindow(settings, attempt);
         if (!window) {
-            failures += std::string(attempt.name) + ": window: " + SDL_GetError() + "; ";
+            failures += std::string(attempt.name) + ": window: " + sdl::Get().GetError() + "; ";
             continue;
         }
-        SDL_GLContext context = SDL_GL_CreateContext(window);
+        SDL_GLContext context = sdl::Get().GL_CreateContext(window);
         if (!context) {
-            failures += std::string(attempt.name) + ": " + SDL_GetError() + "; ";
-            SDL_DestroyWindow(window);
+            failures += std::string(attempt.name) + ": " + sdl::Get().GetError() + "; ";
+            sdl::Get().DestroyWindow(window);
             continue;
         }
         impl->window = window;
@@ -101,18 +104,18 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& requested) {
     }
     if (!impl->context) {
         log::Error("[Window::Create] no GL context could be created ({0}video driver {1})", failures,
-                   SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
+                   sdl::Get().GetCurrentVideoDriver() ? sdl::Get().GetCurrentVideoDriver() : "none");
         return nullptr;
     }
-    if (SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0) != 0 && settings.vsync)
-        log::Info("[Window::Create] vsync is not available here: {0}", SDL_GetError());
+    if (sdl::Get().GL_SetSwapInterval(settings.vsync ? 1 : 0) != 0 && settings.vsync)
+        log::Info("[Window::Create] vsync is not available here: {0}", sdl::Get().GetError());
 
     using GetString = const unsigned char* (*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    auto getString = reinterpret_cast<GetString>(sdl::Get().GL_GetProcAddress("glGetString"));
     const unsigned char* version = getString ? getString(0x1F02 /* GL_VERSION */) : nullptr;
     impl->glVersion = version ? reinterpret_cast<const char*>(version) : "unknown";
     log::Info("[Window::Create] {0}x{1} window, {2} on video driver {3}", settings.width, settings.height,
-              impl->glVersion, SDL_GetCurrentVideoDriver());
+              impl->glVersion, sdl::Get().GetCurrentVideoDriver());
     impl->OpenFirstPad();
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
@@ -122,13 +125,13 @@ Window::~Window() = default;
 
 int Window::Width() const {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    sdl::Get().GL_GetDrawableSize(impl_->window, &w, &h);
     return w;
 }
 
 int Window::Height() const {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    sdl::Get().GL_GetDrawableSize(impl_->window, &w, &h);
     return h;
 }
 
@@ -157,9 +160,9 @@ void Window::SetTextCallback(std::function<void(const std::string&)> callback) {
 void Window::SetTextInput(bool on) {
     impl_->textInput = on;
     if (on)
-        SDL_StartTextInput();
+        sdl::Get().StartTextInput();
     else
-        SDL_StopTextInput();
+        sdl::Get().StopTextInput();
 }
 
 bool Window::FrameOverlayVisible() const {
@@ -171,9 +174,9 @@ void Window::SetFrameOverlayVisible(bool visible) {
 
 void Window::SetScreenSaverEnabled(bool enabled) {
     if (enabled)
-        SDL_EnableScreenSaver();
+        sdl::Get().EnableScreenSaver();
     else
-        SDL_DisableScreenSaver();
+        sdl::Get().DisableScreenSaver();
 }
 
 bool Window::HasGamepad() const {
@@ -184,29 +187,29 @@ bool Window::Rumble(float strength, int milliseconds) {
     if (!impl_->pad || milliseconds <= 0)
         return false;
     auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
-    return SDL_GameControllerRumble(impl_->pad, level, level, static_cast<Uint32>(milliseconds)) == 0;
+    return sdl::Get().GameControllerRumble(impl_->pad, level, level, static_cast<Uint32>(milliseconds)) == 0;
 }
 
 void Window::SwapBuffers() {
-    SDL_GL_SwapWindow(impl_->window);
+    sdl::Get().GL_SwapWindow(impl_->window);
 }
 
 void Window::PollEvents(Input& input) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) impl_->Handle(e, input);
+    while (sdl::Get().PollEvent(&e)) impl_->Handle(e, input);
     impl_->FeedAxes(input);
 }
 
 void Window::Impl::OpenFirstPad() {
     if (pad || !controllerSubsystem)
         return;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (!SDL_IsGameController(i))
+    for (int i = 0; i < sdl::Get().NumJoysticks(); ++i) {
+        if (!sdl::Get().IsGameController(i))
             continue;
-        pad = SDL_GameControllerOpen(i);
+        pad = sdl::Get().GameControllerOpen(i);
         if (pad) {
             log::Info("[Window] gamepad connected: {0}",
-                      SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed");
+                      sdl::Get().GameControllerName(pad) ? sdl::Get().GameControllerName(pad) : "unnamed");
             return;
         }
     }
@@ -250,8 +253,8 @@ void Window::Impl::UpdatePause(Input& input) {
 void Window::Impl::Handle(const SDL_Event& e, Input& input) {
     int w = 0, h = 0, ww = 0, wh = 0;
     auto toDrawable = [&](float x, float y, float& ox, float& oy) {
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        SDL_GetWindowSize(window, &ww, &wh);
+        sdl::Get().GL_GetDrawableSize(window, &w, &h);
+        sdl::Get().GetWindowSize(window, &ww, &wh);
         ox = ww > 0 ? x * static_cast<float>(w) / static_cast<float>(ww) : x;
         oy = wh > 0 ? y * static_cast<float>(h) / static_cast<float>(wh) : y;
     };
@@ -319,7 +322,7 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
-            SDL_GL_GetDrawableSize(window, &w, &h);
+            sdl::Get().GL_GetDrawableSize(window, &w, &h);
             float x = e.tfinger.x * static_cast<float>(w), y = e.tfinger.y * static_cast<float>(h);
             // Finger ids are small integers per touch device; keep them apart from the mouse (id 0).
             long long id = static_cast<long long>(e.tfinger.fingerId) + 1;
@@ -362,7 +365,7 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
                     break;
             }
             if (onKey)
-                onKey(KeyEvent{SDL_GetKeyName(key), down});
+                onKey(KeyEvent{sdl::Get().GetKeyName(key), down});
             break;
         }
         case SDL_TEXTINPUT:
@@ -373,8 +376,9 @@ void Window::Impl::Handle(const SDL_Event& e, Input& input) {
             OpenFirstPad();
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which) {
-                SDL_GameControllerClose(pad);
+            if (pad &&
+                sdl::Get().JoystickInstanceID(sdl::Get().GameControllerGetJoystick(pad)) == e.cdevice.which) {
+                sdl::Get().GameControllerClose(pad);
                 pad = nullptr;
                 padSouth = padLeft = padRight = padSubmit = false;
                 padStickX = 0;
