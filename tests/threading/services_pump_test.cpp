@@ -42,6 +42,26 @@ protected:
     }
 };
 
+// Entries come from blocks that go back to a shared pool once consumed: a steady stream from several
+// threads, with the owner running now and then, settles on the blocks it already has.
+TEST(ThreadingPumpPool, ASteadyStreamReusesItsBlocks) {
+    InvokePump pump;
+    auto round = [&pump] {
+        std::vector<std::thread> producers;
+        for (int p = 0; p < 4; ++p)
+            producers.emplace_back([&pump] {
+                for (int n = 0; n < 3000; ++n) pump.Enqueue([] {});
+            });
+        size_t ran = 0;
+        while (ran < 4 * 3000) ran += pump.Run();
+        for (std::thread& t : producers) t.join();
+    };
+    for (int i = 0; i < 3; ++i) round();  // the pool grows to what a round needs
+    const size_t made = InvokePump::BlocksMade();
+    for (int i = 0; i < 20; ++i) round();
+    EXPECT_LE(InvokePump::BlocksMade(), made + made / 2);  // room for rounds that happen to overlap more
+}
+
 TEST_F(ThreadingPumpContention, NoActionIsLostRunTwiceOrRunOffTheOwnerThread) {
     std::latch start(kProducers + 1);
     std::vector<std::thread> producers;

@@ -17,8 +17,9 @@ namespace platform {
 ///
 /// Queue order is one order across all threads: an action is queued at the single atomic step in
 /// Enqueue that appends it to the queue, so an Enqueue that returns before another begins (on any
-/// thread) has its action run first. Enqueue takes no lock and, once the shared node pool holds idle
-/// nodes, allocates nothing beyond what the action itself needs. Run with an empty queue takes no lock
+/// thread) has its action run first. Enqueue takes no lock for the queue itself (only, once every few
+/// dozen entries, the shared pool's to take a fresh block of entries) and, once that pool holds idle
+/// blocks, allocates nothing beyond what the action itself needs. Run with an empty queue takes no lock
 /// and writes nothing.
 ///
 /// An exception thrown by an action leaves Run; the actions of that batch that had not run yet stay
@@ -46,6 +47,10 @@ public:
     /// Actions queued and not yet run, counted along the queue (for tests and diagnostics). Owner thread
     /// only: a call from another thread counts nothing and logs an error.
     size_t PendingCount() const;
+
+    /// Blocks of queue entries the process has made so far, for every pump together (diagnostics and
+    /// tests): it stops growing once the pool holds as many as were ever in use at once.
+    static size_t BlocksMade();
 
     struct Node;  // a queue entry; nodes come in blocks pooled for every pump of the process
 

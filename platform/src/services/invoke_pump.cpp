@@ -10,22 +10,20 @@
 
 // The queue is an intrusive multi-producer single-consumer list. Its one linearisation point is the
 // exchange of `tail_` in Enqueue: the order of those exchanges is the order the actions run in. After
-// the exchange the producer links the previous tail to its node; until that store lands the owner
-// cannot walk past the previous node, and Run waits for it (a window of a few instructions, longer
+// the exchange the producer writes, into its own node, the node it followed. The owner walks those
+// links back from the newest node to `head_` and links the nodes forward as it goes; a node whose
+// producer has not written its link yet makes Run wait for it (a window of a few instructions, longer
 // only when the producer is descheduled right there).
 //
 // `head_` is a consumed node: its action has run (or it is the first node, which never had one). The
-// oldest queued action sits in head_->next.
+// oldest queued action sits in the node after it.
 //
-// Nodes live in blocks of consecutive nodes, and each thread queues from a block of its own, node after
-// node, so a producer can ask for the nodes it will fill next by address, ahead of filling them (the
-// exchange waits until every store before it has its cache line; a line still shared with the owner
-// thread would make each Enqueue wait for the other core). A node's link sits on its own cache line:
-// the owner reads an action's line while its producer is already writing the link of its next action
-// into the line beside it. The owner reads nodes only up to the newest one queued, never ahead of it,
-// so it never pulls away a line a producer is about to fill. A block goes back to the pool when every one of
-// its nodes has been consumed; the owner counts them per block and settles once per block it passed (per
-// Run).
+// So a producer writes only cache lines of its own: the nodes it fills, which it takes from a block of
+// its own node after node and asks for ahead, by address, before it fills them (the exchange waits
+// until every store before it has its cache line, and a line still held by the owner thread would
+// make each Enqueue wait for the other core). The owner's forward link sits on a line of its own. A
+// block goes back to the pool when every one of its nodes has been consumed; the owner counts them per
+// block and settles once per block it passed (per Run).
 
 namespace platform {
 
@@ -33,7 +31,8 @@ struct alignas(128) InvokePump::Node {
     union {
         Action action;  // alive from Enqueue until the owner has run or dropped it
     };
-    alignas(64) std::atomic<Node*> next{nullptr};  // queue link
+    std::atomic<Node*> before{nullptr};  // written by its producer just after queuing: the node it followed
+    alignas(64) Node* after = nullptr;   // owner thread only: the next node, once a Run has walked back past
 
     Node() {}
     ~Node() {}
@@ -51,7 +50,7 @@ struct alignas(128) BlockHeader {
     // Nodes handed out from this block and not consumed yet, plus those its thread has yet to hand
     // out. The one that brings it to zero gives the block back.
     std::atomic<int> outstanding{0};
-    Block* nextFree = nullptr;  // free-stack and spare-chain link while idle
+    Block* nextFree = nullptr;  // the pool's link while idle
 };
 
 constexpr int NodesPerBlock = static_cast<int>((BlockBytes - sizeof(BlockHeader)) / sizeof(Node));
@@ -80,10 +79,9 @@ Block* BlockOf(const Node* node) {
     return reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(node) & ~(BlockBytes - 1));
 }
 
-/// Idle blocks for every pump of the process. A thread takes the whole free stack at once (one
-/// exchange, so there is no ABA hazard) and keeps it as its spare chain; only when the stack is empty
-/// too does the pool grow, by one block. Blocks are never freed: the pool lives for the process, and it
-/// holds about as many blocks as were ever in use at once.
+/// Idle blocks for every pump of the process, behind one lock that a producer takes once per block it
+/// fills and the owner once per block it has emptied. Blocks are never freed: the pool lives for the
+/// process, and it holds about as many blocks as were ever in use at once.
 class BlockPool {
 public:
     static BlockPool& Get() {
@@ -91,61 +89,55 @@ public:
         return *pool;
     }
 
-    /// A chain of idle blocks linked through `nextFree`, ending in nullptr; never empty.
-    Block* TakeAll() {
-        if (Block* all = free_.exchange(nullptr, std::memory_order_acquire))
-            return all;
+    Block* Take() {
+        std::lock_guard lock(mutex_);
+        if (Block* block = free_) {
+            free_ = block->header.nextFree;
+            block->header.nextFree = nullptr;
+            return block;
+        }
         void* memory = ::operator new (BlockBytes, std::align_val_t{BlockBytes});
         Block* block = new (memory) Block();
-        std::lock_guard lock(allMutex_);
         all_.push_back(block);
         return block;
     }
 
-    /// Gives back the chain `first`..`last` (linked through `nextFree`). Any thread.
-    void GiveBack(Block* first, Block* last) {
-        Block* top = free_.load(std::memory_order_relaxed);
-        do {
-            last->header.nextFree = top;
-        } while (
-            !free_.compare_exchange_weak(top, first, std::memory_order_release, std::memory_order_relaxed));
+    void GiveBack(Block* block) {
+        std::lock_guard lock(mutex_);
+        block->header.nextFree = free_;
+        free_ = block;
     }
 
     /// Settles `count` consumed (or never handed out) nodes of `block`.
     void Settle(Block* block, int count) {
         if (count > 0 && block->header.outstanding.fetch_sub(count, std::memory_order_acq_rel) == count)
-            GiveBack(block, block);
+            GiveBack(block);
+    }
+
+    size_t Made() {
+        std::lock_guard lock(mutex_);
+        return all_.size();
     }
 
 private:
-    std::atomic<Block*> free_{nullptr};
-    std::mutex allMutex_;
-    std::vector<Block*> all_;  // guarded by allMutex_: every block ever made, so none is ever lost track of
+    std::mutex mutex_;
+    Block* free_ = nullptr;    // guarded by mutex_: idle blocks, linked through nextFree
+    std::vector<Block*> all_;  // guarded by mutex_: every block ever made, so none is ever lost track of
 };
 
-/// This thread's block and its spare blocks, handed back when the thread ends.
+/// This thread's block, handed back when the thread ends.
 struct ThreadStock {
     Block* block = nullptr;
     int used = NodesPerBlock;  // nodes of `block` handed out
-    Block* spare = nullptr;
 
     ~ThreadStock() {
         if (block)
             BlockPool::Get().Settle(block, NodesPerBlock - used);
-        if (spare) {
-            Block* last = spare;
-            while (last->header.nextFree) last = last->header.nextFree;
-            BlockPool::Get().GiveBack(spare, last);
-        }
     }
 
     Node* Take() {
         if (used == NodesPerBlock) {
-            if (!spare)
-                spare = BlockPool::Get().TakeAll();
-            block = spare;
-            spare = block->header.nextFree;
-            block->header.nextFree = nullptr;
+            block = BlockPool::Get().Take();
             block->header.outstanding.store(NodesPerBlock, std::memory_order_relaxed);
             used = 0;
             for (int i = 0; i < Ahead && i < NodesPerBlock; ++i) PrefetchForWrite(&block->nodes[i]);
@@ -154,7 +146,7 @@ struct ThreadStock {
         // The owner thread had these last: fetch them while the ones before are filled.
         if (used + Ahead - 1 < NodesPerBlock)
             PrefetchForWrite(&block->nodes[used + Ahead - 1]);
-        node->next.store(nullptr, std::memory_order_relaxed);
+        node->before.store(nullptr, std::memory_order_relaxed);
         return node;
     }
 
@@ -163,15 +155,28 @@ struct ThreadStock {
 
 thread_local ThreadStock t_stock;
 
-/// The node after `node`, waiting for a producer that has queued it but not linked it yet.
-Node* LinkedNext(Node* node) {
-    Node* next = node->next.load(std::memory_order_acquire);
-    for (int spins = 0; !next; ++spins) {
+/// The node queued just before `node`, waiting for a producer that has queued `node` but not linked it
+/// yet.
+Node* LinkedBefore(Node* node) {
+    Node* before = node->before.load(std::memory_order_acquire);
+    for (int spins = 0; !before; ++spins) {
         if (spins >= 64)
             std::this_thread::yield();
-        next = node->next.load(std::memory_order_acquire);
+        before = node->before.load(std::memory_order_acquire);
     }
-    return next;
+    return before;
+}
+
+/// Links the nodes from just after `head` up to `last` forward through `after`, walking back from `last`.
+void LinkForward(Node* head, Node* last) {
+    for (Node* node = last; node != head;) {
+        // A thread queues from consecutive nodes, so the ones just below this node in memory were most
+        // likely queued just before it, by the same thread: already written, and next on this walk.
+        __builtin_prefetch(reinterpret_cast<const char*>(node) - 4 * sizeof(Node));
+        Node* before = LinkedBefore(node);
+        before->after = node;
+        node = before;
+    }
 }
 
 /// The owner's count of consumed nodes, settled once per block it moves past.
@@ -203,13 +208,17 @@ InvokePump::InvokePump()
 InvokePump::~InvokePump() {
     Node* const last = tail_.load(std::memory_order_acquire);
     Consumed consumed(head_);
-    while (head_ != last) {
-        Node* node = LinkedNext(head_);
-        consumed.Add(head_);
-        head_ = node;
+    for (Node* node = last; node != head_;) {
+        Node* before = LinkedBefore(node);
         std::destroy_at(&node->action);
+        consumed.Add(node);
+        node = before;
     }
     consumed.Add(head_);
+}
+
+size_t InvokePump::BlocksMade() {
+    return BlockPool::Get().Made();
 }
 
 void InvokePump::Enqueue(Action action) {
@@ -220,8 +229,9 @@ void InvokePump::Enqueue(Action action) {
     Node* node = t_stock.Take();
     std::construct_at(&node->action, std::move(action));
     Node* previous = tail_.exchange(node, std::memory_order_acq_rel);
-    // `previous` cannot be given back before this store: Run settles a node only after walking past it.
-    previous->next.store(node, std::memory_order_release);
+    // `previous` cannot be given back before this store: Run consumes nothing after it, and so not
+    // `previous` either, before it has read this link.
+    node->before.store(previous, std::memory_order_release);
 }
 
 size_t InvokePump::PendingCount() const {
@@ -231,7 +241,7 @@ size_t InvokePump::PendingCount() const {
     }
     Node* const last = tail_.load(std::memory_order_acquire);
     size_t count = 0;
-    for (Node* node = head_; node != last; node = LinkedNext(node)) ++count;
+    for (Node* node = last; node != head_; node = LinkedBefore(node)) ++count;
     return count;
 }
 
@@ -257,8 +267,9 @@ size_t InvokePump::Run() {
         ~Batch() { pump.running_ = false; }
     } batch{*this, Consumed(head_)};
     running_ = true;
+    LinkForward(head_, last);
     while (head_ != last) {
-        Node* node = LinkedNext(head_);
+        Node* node = head_->after;
         batch.consumed.Add(head_);
         head_ = node;  // consumed from here on, whether its action returns or throws
         ++batch.ran;
