@@ -42,24 +42,24 @@ protected:
     }
 };
 
-// Entries come from blocks that go back to a shared pool once consumed: a steady stream from several
-// threads, with the owner running now and then, settles on the blocks it already has.
-TEST(ThreadingPumpPool, ASteadyStreamReusesItsBlocks) {
+// Entries come from blocks that go back to a shared pool once consumed: rounds of new threads, each
+// round run to the end before the next, never need more blocks than one round can hold at once (its
+// actions, 63 to a block, and a part-used block per thread), however many rounds there are.
+TEST(ThreadingPumpPool, ThreadsThatComeAndGoReuseTheBlocks) {
+    constexpr int Producers = 4, PerProducer = 500, Rounds = 100;
     InvokePump pump;
-    auto round = [&pump] {
+    const size_t before = InvokePump::BlocksMade();
+    for (int round = 0; round < Rounds; ++round) {
         std::vector<std::thread> producers;
-        for (int p = 0; p < 4; ++p)
+        for (int p = 0; p < Producers; ++p)
             producers.emplace_back([&pump] {
-                for (int n = 0; n < 3000; ++n) pump.Enqueue([] {});
+                for (int n = 0; n < PerProducer; ++n) pump.Enqueue([] {});
             });
         size_t ran = 0;
-        while (ran < 4 * 3000) ran += pump.Run();
+        while (ran < Producers * PerProducer) ran += pump.Run();
         for (std::thread& t : producers) t.join();
-    };
-    for (int i = 0; i < 3; ++i) round();  // the pool grows to what a round needs
-    const size_t made = InvokePump::BlocksMade();
-    for (int i = 0; i < 20; ++i) round();
-    EXPECT_LE(InvokePump::BlocksMade(), made + made / 2);  // room for rounds that happen to overlap more
+    }
+    EXPECT_LE(InvokePump::BlocksMade(), before + Producers * PerProducer / 63 + 1 + Producers + 1);
 }
 
 TEST_F(ThreadingPumpContention, NoActionIsLostRunTwiceOrRunOffTheOwnerThread) {
