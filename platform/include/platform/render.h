@@ -139,13 +139,18 @@ private:
 class MeshRenderer : public Component {
 public:
     MeshKind kind = MeshKind::Box;
-    Vector3 size{1, 1, 1};             ///< metres along local X, Y, Z, before the object's own scale
-    Vector3 center{0, 0, 0};           ///< local position of the mesh centre
-    std::shared_ptr<const Mesh> mesh;  ///< drawn when kind is Custom
+    Vector3 size{1, 1, 1};    ///< metres along local X, Y, Z, before the object's own scale
+    Vector3 center{0, 0, 0};  ///< local position of the mesh centre
+    /// Drawn when kind is Custom. Let go of (reads empty) once the object's destruction is requested:
+    /// a level that replaces another is then built where the old one's meshes were.
+    std::shared_ptr<const Mesh> mesh;
     Material material;
 
     /// What is drawn: `mesh` for Custom, the shared primitive otherwise; nullptr draws nothing.
     std::shared_ptr<const Mesh> ResolvedMesh() const;
+
+protected:
+    void OnDestroyRequested() override;
 };
 
 /// The scene's directional light; the light travels along the object's forward axis. The first

@@ -196,4 +196,9 @@ std::shared_ptr<const Mesh> MeshRenderer::ResolvedMesh() const {
     return kind == MeshKind::Custom ? mesh : Mesh::Primitive(kind);
 }
 
+void MeshRenderer::OnDestroyRequested() {
+    // Never drawn again: the renderer skips objects whose destruction is requested.
+    mesh.reset();
+}
+
 }  // namespace platform

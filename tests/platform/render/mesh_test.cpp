@@ -6,6 +6,7 @@
 
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/scene.h"
 
 namespace platform {
 namespace {
@@ -65,6 +66,31 @@ TEST(Mesh, FlatShadingGivesEveryTriangleItsFaceNormal) {
     EXPECT_EQ(mesh->BoundsMin(), Vector3(0, 0, 0));
     EXPECT_EQ(mesh->BoundsMax(), Vector3(1, 1, 1));
     EXPECT_NE(Mesh::Create(d)->Id(), mesh->Id());
+}
+
+// A renderer being destroyed is never drawn again: its mesh goes at the request, so that a level built
+// in the same frame can take its room, while the object itself stays until the end of the frame.
+TEST(Mesh, ADestroyedRendererLetsGoOfItsMeshAtOnce) {
+    Scene scene;
+    SceneObject& level = scene.CreateObject("Level");
+    SceneObject& road = scene.CreateObject("Road", &level.GetTransform());
+    auto& renderer = road.AddComponent<MeshRenderer>();
+    renderer.kind = MeshKind::Custom;
+    renderer.mesh = Mesh::Create(Triangle(), "road");
+    std::weak_ptr<const Mesh> held = renderer.mesh;
+    SceneObject& other = scene.CreateObject("Other");
+    auto& kept = other.AddComponent<MeshRenderer>();
+    kept.kind = MeshKind::Custom;
+    kept.mesh = held.lock();
+
+    scene.Destroy(level);
+    EXPECT_EQ(renderer.mesh, nullptr);
+    EXPECT_TRUE(road.IsDestroyRequested());
+    EXPECT_FALSE(held.expired()) << "a mesh another renderer shows stays";
+    kept.mesh.reset();
+    EXPECT_TRUE(held.expired());
+    scene.FlushDestroyed();
+    EXPECT_EQ(scene.ObjectCount(), 1u);
 }
 
 // Every primitive fits the unit box and winds its triangles clockwise seen from outside, which the
