@@ -167,11 +167,15 @@ void RoadBuilder::OnCreated() {
     const Vector3 up = Vector3::Up();
     const Color side{0.72f, 0.72f, 0.76f};
     MeshBuilder surface, markings, barriers;
+    // Exactly the quads the loop below makes, so no buffer is regrown or left half empty.
     const auto sectionCount = static_cast<size_t>(count);
-    const auto barrierSections = static_cast<size_t>(std::count(barrier_.begin(), barrier_.end(), true));
+    size_t barrierQuads = 0;  // per side: top, inner and outer face, and an end where a run starts or stops
+    for (int k = 0; k < count; ++k)
+        if (barrier_[at(k)])
+            barrierQuads += 2 * (3 + (barrier_[at(k - 1)] ? 0 : 1) + (barrier_[at(k + 1)] ? 0 : 1));
     surface.Reserve(4 * sectionCount);
-    markings.Reserve(2 * sectionCount + 2 * (sectionCount / 3 + 1));
-    barriers.Reserve(2 * 5 * barrierSections);
+    markings.Reserve(2 * sectionCount + 2 * ((sectionCount + 2) / 3));
+    barriers.Reserve(barrierQuads);
     const float lineWidth = 0.3f, lineLift = 0.02f;
     const float laneLine = laneSpacing * 0.5f;  // dividers between the middle lane and its neighbours
     for (int k = 0; k < count; ++k) {

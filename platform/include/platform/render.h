@@ -96,23 +96,32 @@ struct MeshData {
     std::vector<uint32_t> indices;  ///< three per triangle
 };
 
+/// `data` as drawn with flat shading: every triangle gets corners of its own that carry its face
+/// normal (and the colours of the corners it was made of), indexed in order. The renderer uploads a
+/// mesh without normals this way; `data` must have passed Mesh::Create's checks.
+MeshData FlatShaded(const MeshData& data);
+
 /// An immutable mesh shared by any number of MeshRenderers. The renderer uploads it when first drawn
 /// and frees the GL copy when the last reference goes.
 class Mesh {
 public:
-    /// Checks and takes `data`. Returns nullptr (logged with `name`) when the index count is not a
-    /// multiple of three, an index points past the positions, or normals/colours do not match them.
+    /// Checks and takes `data` as it is: a mesh without normals stays indexed in memory and is
+    /// flat-shaded only where it is uploaded (see FlatShaded), so a long generated mesh is held at its
+    /// indexed size. Returns nullptr (logged with `name`) when the index count is not a multiple of
+    /// three, an index points past the positions, or normals/colours do not match them.
     static std::shared_ptr<const Mesh> Create(MeshData data, std::string name = "mesh");
     /// The shared unit primitive of `kind`, centred on the origin and 1 m across on each axis:
     /// Box; Cylinder and Sphere with Y as the axis; Plane on XZ facing +Y; Wedge, a ramp whose top
     /// rises from the bottom at -Z to the top at +Z. nullptr for Custom.
     static std::shared_ptr<const Mesh> Primitive(MeshKind kind);
 
+    /// The data as given to Create (without normals for a flat-shaded mesh).
     const MeshData& Data() const { return data_; }
     const std::string& Name() const { return name_; }
     size_t TriangleCount() const { return data_.indices.size() / 3; }
     /// Unique for the process; never reused.
     uint64_t Id() const { return id_; }
+    /// Box around the corners of its triangles (positions no triangle uses do not count).
     Vector3 BoundsMin() const { return min_; }
     Vector3 BoundsMax() const { return max_; }
 
@@ -130,13 +139,18 @@ private:
 class MeshRenderer : public Component {
 public:
     MeshKind kind = MeshKind::Box;
-    Vector3 size{1, 1, 1};             ///< metres along local X, Y, Z, before the object's own scale
-    Vector3 center{0, 0, 0};           ///< local position of the mesh centre
-    std::shared_ptr<const Mesh> mesh;  ///< drawn when kind is Custom
+    Vector3 size{1, 1, 1};    ///< metres along local X, Y, Z, before the object's own scale
+    Vector3 center{0, 0, 0};  ///< local position of the mesh centre
+    /// Drawn when kind is Custom. Let go of (reads empty) once the object's destruction is requested:
+    /// a level that replaces another is then built where the old one's meshes were.
+    std::shared_ptr<const Mesh> mesh;
     Material material;
 
     /// What is drawn: `mesh` for Custom, the shared primitive otherwise; nullptr draws nothing.
     std::shared_ptr<const Mesh> ResolvedMesh() const;
+
+protected:
+    void OnDestroyRequested() override;
 };
 
 /// The scene's directional light; the light travels along the object's forward axis. The first

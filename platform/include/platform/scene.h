@@ -212,6 +212,11 @@ protected:
     virtual void OnDisabled() {}
     /// Called once, just before the component is freed (after OnDisabled if it was effective).
     virtual void OnRemoved() {}
+    /// Called once when destruction of the component's object (or of one of its parents) is requested,
+    /// before Scene::Destroy returns. From then on the object is not drawn or found; a platform
+    /// component lets go here of what served only those (a renderer its mesh), so that whatever replaces
+    /// the object in the same frame is built where that was, not beside it.
+    virtual void OnDestroyRequested() {}
 
 private:
     friend class SceneObject;
@@ -412,7 +417,7 @@ public:
     /// Creates an active object at the origin under `parent` (nullptr = root).
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
     /// Requests destruction of `object` and its descendants at the end of the frame. Repeated
-    /// requests are harmless.
+    /// requests are harmless. Their components get OnDestroyRequested at once.
     void Destroy(SceneObject& object);
     /// Requests destruction of one component at the end of the frame.
     void Destroy(Component& component);

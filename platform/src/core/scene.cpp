@@ -369,6 +369,12 @@ void Scene::Destroy(SceneObject& object) {
         return true;
     });
     destroyObjects_.push_back(&object);
+    object.VisitTree(true, [](SceneObject& o) {
+        for (const auto& c : o.components_)
+            if (c->attached_)
+                c->OnDestroyRequested();
+        return true;
+    });
 }
 
 void Scene::Destroy(Component& component) {

@@ -6,7 +6,12 @@
 namespace platform::render_detail {
 
 GpuMesh UploadMesh(const gl::Functions& f, const std::shared_ptr<const Mesh>& m) {
-    const MeshData& d = m->Data();
+    // A mesh without normals is kept indexed and flat-shaded only here, for as long as the upload takes.
+    const MeshData& given = m->Data();
+    MeshData flat;
+    if (given.normals.empty())
+        flat = FlatShaded(given);
+    const MeshData& d = given.normals.empty() ? flat : given;
     std::vector<float> vertices;
     vertices.reserve(d.positions.size() * 10);
     for (size_t i = 0; i < d.positions.size(); ++i) {

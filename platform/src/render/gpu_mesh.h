@@ -16,7 +16,8 @@ struct GpuMesh {
     int triangles = 0;
 };
 
-/// Uploads `mesh` (a missing normal reads as up, missing colours as white). Needs a current context.
+/// Uploads `mesh`, flat-shaded when it has no normals (see FlatShaded); missing colours read as white.
+/// Needs a current context.
 GpuMesh UploadMesh(const gl::Functions& f, const std::shared_ptr<const Mesh>& mesh);
 
 }  // namespace platform::render_detail

@@ -100,6 +100,29 @@ MeshData Wedge() {
 
 }  // namespace
 
+MeshData FlatShaded(const MeshData& data) {
+    MeshData flat;
+    flat.positions.reserve(data.indices.size());
+    flat.normals.reserve(data.indices.size());
+    flat.indices.reserve(data.indices.size());
+    if (!data.colors.empty())
+        flat.colors.reserve(data.indices.size());
+    for (size_t t = 0; t + 2 < data.indices.size(); t += 3) {
+        Vector3 a = data.positions[data.indices[t]], b = data.positions[data.indices[t + 1]],
+                c = data.positions[data.indices[t + 2]];
+        Vector3 n = Vector3::Cross(b - a, c - a).Normalized();
+        for (int k = 0; k < 3; ++k) {
+            uint32_t i = data.indices[t + k];
+            flat.positions.push_back(data.positions[i]);
+            flat.normals.push_back(n);
+            if (!data.colors.empty())
+                flat.colors.push_back(data.colors[i]);
+            flat.indices.push_back(static_cast<uint32_t>(flat.indices.size()));
+        }
+    }
+    return flat;
+}
+
 std::shared_ptr<const Mesh> Mesh::Create(MeshData data, std::string name) {
     const size_t count = data.positions.size();
     if (data.indices.size() % 3 != 0) {
@@ -128,34 +151,16 @@ std::shared_ptr<const Mesh> Mesh::Create(MeshData data, std::string name) {
         }
     }
 
-    if (data.normals.empty()) {
-        // Flat shading: every triangle gets its own corners so each can carry the face normal.
-        MeshData flat;
-        flat.positions.reserve(data.indices.size());
-        flat.normals.reserve(data.indices.size());
-        flat.indices.reserve(data.indices.size());
-        if (!data.colors.empty())
-            flat.colors.reserve(data.indices.size());
-        for (size_t t = 0; t + 2 < data.indices.size(); t += 3) {
-            Vector3 a = data.positions[data.indices[t]], b = data.positions[data.indices[t + 1]],
-                    c = data.positions[data.indices[t + 2]];
-            Vector3 n = Vector3::Cross(b - a, c - a).Normalized();
-            for (int k = 0; k < 3; ++k) {
-                uint32_t i = data.indices[t + k];
-                flat.positions.push_back(data.positions[i]);
-                flat.normals.push_back(n);
-                if (!data.colors.empty())
-                    flat.colors.push_back(data.colors[i]);
-                flat.indices.push_back(static_cast<uint32_t>(flat.indices.size()));
-            }
-        }
-        data = std::move(flat);
-    }
-
     auto mesh = std::shared_ptr<Mesh>(new Mesh());
-    mesh->min_ = count ? data.positions.front() : Vector3{};
-    mesh->max_ = mesh->min_;
-    for (const Vector3& p : data.positions) {
+    // The corners of the triangles, which is what is drawn (flat shading draws nothing else either).
+    bool first = true;
+    for (uint32_t index : data.indices) {
+        const Vector3 p = data.positions[index];
+        if (first) {
+            mesh->min_ = mesh->max_ = p;
+            first = false;
+            continue;
+        }
         mesh->min_ = {std::min(mesh->min_.x, p.x), std::min(mesh->min_.y, p.y), std::min(mesh->min_.z, p.z)};
         mesh->max_ = {std::max(mesh->max_.x, p.x), std::max(mesh->max_.y, p.y), std::max(mesh->max_.z, p.z)};
     }
@@ -189,6 +194,11 @@ std::shared_ptr<const Mesh> Mesh::Primitive(MeshKind kind) {
 
 std::shared_ptr<const Mesh> MeshRenderer::ResolvedMesh() const {
     return kind == MeshKind::Custom ? mesh : Mesh::Primitive(kind);
+}
+
+void MeshRenderer::OnDestroyRequested() {
+    // Never drawn again: the renderer skips objects whose destruction is requested.
+    mesh.reset();
 }
 
 }  // namespace platform
