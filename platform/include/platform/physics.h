@@ -136,6 +136,7 @@ protected:
     void OnEnabled() override;
     void OnDisabled() override;
     void OnRemoved() override;
+    void OnDestroyRequested() override;
 
     /// World-space bounds of the shape placed at `position`/`rotation` (already including `center`)
     /// with the object's world `scale`.

@@ -48,6 +48,13 @@ void Collider::OnDisabled() {
         Access::Of(*world_).Leave(*this);
 }
 
+void Collider::OnDestroyRequested() {
+    // A resting collider whose object is going leaves now, so that what replaces it in this frame (the
+    // next level's road) is built after its collision data is freed, not beside it.
+    if (world_ && !AttachedRigidbody())
+        Access::Of(*world_).Leave(*this);
+}
+
 void Collider::OnRemoved() {
     if (world_)
         Access::Of(*world_).Leave(*this);

@@ -53,6 +53,26 @@ TEST(StaticColliders, PlacingBeforeTheFirstStepIsNotMotion) {
     EXPECT_LT(body.Velocity().Magnitude(), 0.05f);
 }
 
+TEST(StaticColliders, LeaveAsSoonAsTheirObjectIsToBeDestroyed) {
+    // A level is replaced within one frame: its road must be out of the world before the next road is
+    // built, while bodies keep their colliders until the frame ends.
+    World w;
+    SceneObject& floor = w.Object("Floor");
+    BoxCollider& floorBox = w.Box(floor, {20, 1, 20});
+    SceneObject& crate = w.Object("Crate", {0, 3, 0});
+    BoxCollider& crateBox = w.Box(crate, {1, 1, 1});
+    w.Body(crate, 1, false);
+    w.Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.Raycast({5, 10, 0}, {0, -1, 0}, 20, hit));
+
+    w.scene.Destroy(floor);
+    w.scene.Destroy(crate);
+    EXPECT_FALSE(floorBox.InWorld());
+    EXPECT_FALSE(w.physics.Raycast({5, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_TRUE(crateBox.InWorld());
+}
+
 TEST(CompoundBodies, CollidersBelowABodyMoveWithItAndAddUp) {
     World w;
     SceneObject& floor = w.Object("Floor", {0, -0.5f, 0});
