@@ -621,7 +621,7 @@ LEVELS = [
         "obstacles": ["RotatingBarFast", "SlidingWallFast", "SwingingHammerFast", "RisingGateFast",
                       "RotatingBar", "SwingingHammer"],
         "at": [130, 190, 326, 452, 578, 784],
-        "rivalsAhead": 55,
+        "rivalsAhead": 50,
         "palette": {"road": "#2B2D3A", "edge": "#00F5D4", "barrier": "#9B5DE5", "barrierStripe": "#FEE440",
                     "ground": "#FF99C8"},
     },
