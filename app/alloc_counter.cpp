@@ -8,19 +8,31 @@
 namespace holdrace {
 namespace {
 std::atomic<uint64_t> g_allocations{0};
+std::atomic<bool> g_counting{false};
 int64_t CountAllocations() {
     return static_cast<int64_t>(g_allocations.load(std::memory_order_relaxed));
 }
+void StartCounting() {
+    g_counting.store(true, std::memory_order_relaxed);
+}
 struct InstallCounter {
-    InstallCounter() { g_allocationCounter = &CountAllocations; }
+    InstallCounter() {
+        g_allocationCounter = &CountAllocations;
+        g_allocationCountStarter = &StartCounting;
+    }
 } g_installCounter;
 }  // namespace
+
+inline void CountOne() {
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
 }  // namespace holdrace
 
 // Replacing the global allocation functions (ordinary and aligned) is what lets the profile see every
 // allocation the game makes, including those inside the standard library.
 void* operator new(std::size_t size) {
-    holdrace::g_allocations.fetch_add(1, std::memory_order_relaxed);
+    holdrace::CountOne();
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -29,14 +41,14 @@ void* operator new[](std::size_t size) {
     return ::operator new(size);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    holdrace::g_allocations.fetch_add(1, std::memory_order_relaxed);
+    holdrace::CountOne();
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept {
     return ::operator new(size, t);
 }
 void* operator new(std::size_t size, std::align_val_t align) {
-    holdrace::g_allocations.fetch_add(1, std::memory_order_relaxed);
+    holdrace::CountOne();
     std::size_t a = static_cast<std::size_t>(align);
     if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
         return p;

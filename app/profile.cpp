@@ -89,7 +89,10 @@ int64_t CountHistogram::Percentile(double p) const {
     return Buckets - 1;
 }
 
-Profiler::Profiler(bool enabled) : enabled_(enabled), runStart_(std::chrono::steady_clock::now()) {}
+Profiler::Profiler(bool enabled) : enabled_(enabled), runStart_(std::chrono::steady_clock::now()) {
+    if (enabled_)
+        StartCountingAllocations();
+}
 
 void Profiler::BeginFrame() {
     if (!enabled_)
