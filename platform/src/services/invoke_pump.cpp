@@ -150,7 +150,7 @@ struct ThreadStock {
         return node;
     }
 
-    static constexpr int Ahead = 8;
+    static constexpr int Ahead = 16;
 };
 
 thread_local ThreadStock t_stock;
@@ -172,7 +172,9 @@ void LinkForward(Node* head, Node* last) {
     for (Node* node = last; node != head;) {
         // A thread queues from consecutive nodes, so the ones just below this node in memory were most
         // likely queued just before it, by the same thread: already written, and next on this walk.
-        __builtin_prefetch(reinterpret_cast<const char*>(node) - 4 * sizeof(Node));
+        const char* ahead = reinterpret_cast<const char*>(node) - 8 * sizeof(Node);
+        __builtin_prefetch(ahead);          // its producer's line: the action and its link back
+        __builtin_prefetch(ahead + 64, 1);  // this thread's line: the link forward, written on the way
         Node* before = LinkedBefore(node);
         before->after = node;
         node = before;
